@@ -6,8 +6,6 @@
 #include "platform/conversion.h"
 #include "platform/window_services.h"
 #include "windows/frm_werk.h"
-#include "windows/place.h"
-#include "windows/twips.h"
 #include "windows/utf8.h"
 #include "windows/window_font.h"
 #include "windows/window_slots.h"
@@ -27,38 +25,38 @@ frm_hoofd::frm_hoofd(core::ExerciseState &state, WindowSlots &windowSlots)
 {
     setObjectName(u"frm_hoofd"_s);
     setWindowTitle(u"Form1"_s);
-    setFont(windowFont());
-    resize(twipsSize(5535, 2880));
+    setDesignFont(this, windowFont());
     createControls();
+    setDesignSize(QSize(5535, 2880));
     setFirstFocus(txt_start);
     Form_Load();
 }
 
 void frm_hoofd::createControls()
 {
-    Label1 = place<QLabel>(this, u"Label1"_s, twips(240, 360, 1600, 255), u"Geef start interval"_s);
+    Label1 = place<QLabel>(u"Label1"_s, {240, 360, 1600, 255}, u"Geef start interval"_s);
 
-    txt_start = place<QLineEdit>(this, u"txt_start"_s, twips(2040, 360, 1575, 285));
+    txt_start = place<QLineEdit>(u"txt_start"_s, {2040, 360, 1575, 285});
     txt_start->setAccessibleName(u"Geef start interval"_s);
     txt_start->setAccessibleDescription(u"Mili seconden"_s);
     Label1->setBuddy(txt_start);
 
-    Label3 = place<QLabel>(this, u"Label3"_s, twips(3840, 360, 1215, 255), u"Mili seconden"_s);
+    Label3 = place<QLabel>(u"Label3"_s, {3840, 360, 1215, 255}, u"Mili seconden"_s);
 
-    Label2 = place<QLabel>(this, u"Label2"_s, twips(240, 960, 1600, 255), u"Geef versnelling"_s);
+    Label2 = place<QLabel>(u"Label2"_s, {240, 960, 1600, 255}, u"Geef versnelling"_s);
 
-    txt_speed = place<QLineEdit>(this, u"txt_speed"_s, twips(2040, 960, 1575, 285));
+    txt_speed = place<QLineEdit>(u"txt_speed"_s, {2040, 960, 1575, 285});
     txt_speed->setAccessibleName(u"Geef versnelling"_s);
     txt_speed->setAccessibleDescription(u"Mili seconden"_s);
     Label2->setBuddy(txt_speed);
 
-    Label4 = place<QLabel>(this, u"Label4"_s, twips(3840, 960, 1215, 255), u"Mili seconden"_s);
+    Label4 = place<QLabel>(u"Label4"_s, {3840, 960, 1215, 255}, u"Mili seconden"_s);
 
-    cmd_start = place<QPushButton>(this, u"cmd_start"_s, twips(240, 2160, 1695, 495), u"&Start"_s);
+    cmd_start = place<QPushButton>(u"cmd_start"_s, {240, 2160, 1695, 495}, u"&Start"_s);
     cmd_start->setAccessibleName(u"Start"_s);
     cmd_start->setAutoDefault(true);
 
-    cmd_exit = placeEinde(twips(3600, 2160, 1695, 495));
+    cmd_exit = placeEinde({3600, 2160, 1695, 495});
 
     setTabOrder(txt_start, txt_speed);
     setTabOrder(txt_speed, cmd_start);

@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "windows/frm_werk.h"
 
+#include "assets/pictures.h"
 #include "core/exercise_state.h"
 #include "core/stimulus_tables.h"
 #include "windows/assets.h"
-#include "windows/place.h"
-#include "windows/twips.h"
 #include "windows/utf8.h"
 #include "windows/window_font.h"
 #include "windows/wrapping_button.h"
@@ -27,9 +26,9 @@ frm_werk::frm_werk(core::ExerciseState &state, platform::RandomSource &random, p
     loadAssets();
     setObjectName(u"frm_werk"_s);
     setWindowTitle(u"Tarvelin"_s);
-    setFont(windowFont());
-    resize(twipsSize(15240, 11010));
+    setDesignFont(this, windowFont());
     createControls();
+    setDesignSize(QSize(15240, 11010));
     setFirstFocus(cmd_exit);
     prepareFirstShow();
 
@@ -38,34 +37,33 @@ frm_werk::frm_werk(core::ExerciseState &state, platform::RandomSource &random, p
 
 void frm_werk::createControls()
 {
-    txt_string = place<QLabel>(this, u"txt_string"_s, twips(5280, 4320, 3375, 1455));
+    txt_string = place<QLabel>(u"txt_string"_s, {5280, 4320, 3375, 1455});
     txt_string->setAlignment(Qt::AlignCenter);
-    txt_string->setFont(stimulusFont());
+    setDesignFont(txt_string, stimulusFont());
     txt_string->setAccessibleDescription(u"lettercombinatie"_s);
     txt_string->hide();
 
-    Picture1 = place<QLabel>(this, u"Picture1"_s, twips(5760, 4200, 2295, 1695));
-    Picture1->setPixmap(QPixmap(u":/pause.jpg"_s));
+    Picture1 = place<QLabel>(u"Picture1"_s, {5760, 4200, 2295, 1695});
     Picture1->setFocusPolicy(Qt::StrongFocus);
     Picture1->setAccessibleName(u"pauze"_s);
     Picture1->hide();
 
-    Command2 = place<WrappingButton>(this, u"Command2"_s, twips(13560, 7560, 1215, 495), u"vertraag      100 msec"_s);
+    Command2 = place<WrappingButton>(u"Command2"_s, {13560, 7560, 1215, 495}, u"vertraag      100 msec"_s);
     Command2->setAccessibleName(u"vertraag 100 msec"_s);
 
-    Command1 = place<WrappingButton>(this, u"Command1"_s, twips(13560, 8280, 1215, 495), u"versnel        100 msec"_s);
+    Command1 = place<WrappingButton>(u"Command1"_s, {13560, 8280, 1215, 495}, u"versnel        100 msec"_s);
     Command1->setAccessibleName(u"versnel 100 msec"_s);
 
-    cmd_exit = placeEinde(twips(11400, 9120, 1695, 495));
+    cmd_exit = placeEinde({11400, 9120, 1695, 495});
 
-    Label4 = place<QLabel>(this, u"Label4"_s, twips(13440, 9240, 495, 255), u"reeks"_s);
+    Label4 = place<QLabel>(u"Label4"_s, {13440, 9240, 495, 255}, u"reeks"_s);
 
-    Label3 = place<QLabel>(this, u"Label3"_s, twips(14280, 9240, 735, 255));
+    Label3 = place<QLabel>(u"Label3"_s, {14280, 9240, 735, 255});
     Label3->setAccessibleDescription(u"reeks"_s);
 
-    Label5 = place<QLabel>(this, u"Label5"_s, twips(13560, 9840, 375, 255), u"tijd"_s);
+    Label5 = place<QLabel>(u"Label5"_s, {13560, 9840, 375, 255}, u"tijd"_s);
 
-    Label1 = place<QLabel>(this, u"Label1"_s, twips(14280, 9840, 735, 255));
+    Label1 = place<QLabel>(u"Label1"_s, {14280, 9840, 735, 255});
     Label1->setAccessibleDescription(u"tijd in milliseconden"_s);
 
     for (QPushButton *button : {Command1, Command2})
@@ -113,6 +111,12 @@ void frm_werk::prepareFirstShow()
         render(store->paintDevice());
         store->endPaint();
     }
+}
+
+// The pause picture drawn for the size it is shown at, so that it stays crisp.
+void frm_werk::rescaled()
+{
+    Picture1->setPixmap(QPixmap::fromImage(assets::pausePicture(scaleFactor(), devicePixelRatioF())));
 }
 
 void frm_werk::cmd_exit_Click()

@@ -38,6 +38,7 @@ public:
     void setPauseEnabled(bool enabled) override { m_exercise.setPauseEnabled(enabled); }
 
 private:
+    void rescaled() override;
     void createControls();
     void prepareFirstShow();
     void cmd_exit_Click();

@@ -4,12 +4,14 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QObject>
 #include <QPushButton>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QTest>
@@ -86,6 +88,31 @@ inline void compareControl(const QWidget &window)
         QCOMPARE(edit->text(), caption);
     else
         QCOMPARE(qobject_cast<const QAbstractButton *>(widget)->text(), caption);
+}
+
+// Rows of a window's client size, a control and the box it should have there,
+// and the pixel size its font should have (0: not checked).
+inline void addScaledBoxColumns()
+{
+    QTest::addColumn<QSize>("clientSize");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<int>("fontPixels");
+}
+
+inline void compareScaledBox(QWidget &window)
+{
+    QFETCH(QSize, clientSize);
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    QFETCH(int, fontPixels);
+    window.resize(clientSize);
+    QTRY_COMPARE(window.size(), clientSize);
+    const auto *widget = window.findChild<QWidget *>(name);
+    QVERIFY(widget);
+    QCOMPARE(widget->geometry(), geometry);
+    if (fontPixels)
+        QCOMPARE(QFontInfo(widget->font()).pixelSize(), fontPixels);
 }
 
 // Rows of a control's object name and the accessible name it should have.

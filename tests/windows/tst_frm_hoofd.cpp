@@ -31,6 +31,8 @@ private slots:
     void window();
     void controls_data();
     void controls();
+    void scaledToTheWindow_data();
+    void scaledToTheWindow();
     void loadShowsTheState();
     void keyboardOrder();
     void accessibleNames_data();
@@ -100,6 +102,35 @@ void tst_FrmHoofd::controls_data()
 void tst_FrmHoofd::controls()
 {
     compareControl(*m_window);
+}
+
+// Today's pixels times the factor, each edge rounded, worked out by hand.
+void tst_FrmHoofd::scaledToTheWindow_data()
+{
+    addScaledBoxColumns();
+    QTest::newRow("design size: Label1, 8 pt") << QSize(369, 192) << "Label1" << QRect(16, 24, 107, 17) << 11;
+    // Twice: 738 x 384, 18 rows above and below.
+    const QSize twice(738, 420);
+    QTest::newRow("twice: Label1, 16 pt") << twice << "Label1" << QRect(32, 66, 214, 34) << 21;
+    QTest::newRow("twice: txt_start") << twice << "txt_start" << QRect(272, 66, 210, 38) << 21;
+    QTest::newRow("twice: Label3") << twice << "Label3" << QRect(512, 66, 162, 34) << 0;
+    QTest::newRow("twice: Label2") << twice << "Label2" << QRect(32, 146, 214, 34) << 0;
+    QTest::newRow("twice: txt_speed") << twice << "txt_speed" << QRect(272, 146, 210, 38) << 0;
+    QTest::newRow("twice: Label4") << twice << "Label4" << QRect(512, 146, 162, 34) << 0;
+    QTest::newRow("twice: cmd_start") << twice << "cmd_start" << QRect(32, 306, 226, 66) << 0;
+    QTest::newRow("twice: cmd_exit") << twice << "cmd_exit" << QRect(480, 306, 226, 66) << 0;
+    // Wide and low: 300 / 192 = 1.5625 sets it, 577 wide, 211 to the left.
+    const QSize wide(1000, 300);
+    QTest::newRow("wide: Label1, 12.5 pt") << wide << "Label1" << QRect(236, 38, 167, 26) << 17;
+    QTest::newRow("wide: txt_start") << wide << "txt_start" << QRect(424, 38, 164, 29) << 0;
+    QTest::newRow("wide: cmd_exit") << wide << "cmd_exit" << QRect(586, 225, 177, 52) << 0;
+    // Back from a larger size, everything stands exactly where it started.
+    QTest::newRow("design size again: cmd_exit") << QSize(369, 192) << "cmd_exit" << QRect(240, 144, 113, 33) << 0;
+}
+
+void tst_FrmHoofd::scaledToTheWindow()
+{
+    compareScaledBox(*m_window);
 }
 
 void tst_FrmHoofd::loadShowsTheState()

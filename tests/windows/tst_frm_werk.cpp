@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QFontInfo>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTest>
 
@@ -32,6 +33,11 @@ private slots:
     void controls_data();
     void controls();
     void stimulusFont();
+    void scaledToTheWindow_data();
+    void scaledToTheWindow();
+    void pausePictureDrawnForItsSize_data();
+    void pausePictureDrawnForItsSize();
+    void f11TogglesFullScreen();
     void keyboardOrder();
     void accessibleNames_data();
     void accessibleNames();
@@ -128,6 +134,72 @@ void tst_FrmWerk::stimulusFont()
         QVERIFY2(sansSerifs.contains(QFontInfo(text->font()).family()), qPrintable(QFontInfo(text->font()).family()));
     // The first stimulus is drawn at load, into the hidden label.
     QVERIFY(stimulus->text().size() >= 2 && stimulus->text().size() <= 3);
+}
+
+// Every box is today's pixels times the factor, each edge rounded, worked out
+// by hand; the design is centred in what is left over.
+void tst_FrmWerk::scaledToTheWindow_data()
+{
+    addScaledBoxColumns();
+    const QSize design(1016, 734);
+    QTest::newRow("design size: stimulus") << design << "txt_string" << QRect(352, 288, 225, 97) << 32;
+    QTest::newRow("design size: Label1") << design << "Label1" << QRect(952, 656, 49, 17) << 0;
+    // 1.25 times: 1270 x 917.5 rounds to 918 high, leaving 82 rows, 41 above.
+    const QSize larger(1270, 1000);
+    QTest::newRow("1270 x 1000: stimulus, 30 pt") << larger << "txt_string" << QRect(440, 401, 281, 121) << 40;
+    QTest::newRow("1270 x 1000: Picture1") << larger << "Picture1" << QRect(480, 391, 191, 141) << 0;
+    QTest::newRow("1270 x 1000: Command2") << larger << "Command2" << QRect(1130, 671, 101, 41) << 0;
+    QTest::newRow("1270 x 1000: Command1") << larger << "Command1" << QRect(1130, 731, 101, 41) << 0;
+    QTest::newRow("1270 x 1000: cmd_exit, 10 pt") << larger << "cmd_exit" << QRect(950, 801, 141, 41) << 13;
+    QTest::newRow("1270 x 1000: Label4") << larger << "Label4" << QRect(1120, 811, 41, 21) << 0;
+    QTest::newRow("1270 x 1000: Label3") << larger << "Label3" << QRect(1190, 811, 61, 21) << 0;
+    QTest::newRow("1270 x 1000: Label5") << larger << "Label5" << QRect(1130, 861, 31, 21) << 0;
+    QTest::newRow("1270 x 1000: Label1") << larger << "Label1" << QRect(1190, 861, 61, 21) << 0;
+    // A board's 1920 x 1080: the height sets 1080 / 734 = 1.4714, 1495 wide, 212 to the left.
+    const QSize board(1920, 1080);
+    QTest::newRow("board: stimulus, 35.3 pt") << board << "txt_string" << QRect(730, 424, 331, 142) << 47;
+    QTest::newRow("board: Picture1") << board << "Picture1" << QRect(777, 412, 225, 166) << 0;
+    QTest::newRow("board: cmd_exit") << board << "cmd_exit" << QRect(1330, 895, 167, 48) << 0;
+    QTest::newRow("board: Label1") << board << "Label1" << QRect(1613, 965, 72, 25) << 0;
+    // Smaller than the design: half of it, centred across.
+    QTest::newRow("half, 12 pt") << QSize(600, 367) << "txt_string" << QRect(222, 144, 113, 49) << 16;
+}
+
+void tst_FrmWerk::scaledToTheWindow()
+{
+    compareScaledBox(*m_window);
+}
+
+void tst_FrmWerk::pausePictureDrawnForItsSize_data()
+{
+    QTest::addColumn<QSize>("clientSize");
+    QTest::addColumn<QSize>("pictureSize");
+    QTest::newRow("design size") << QSize(1016, 734) << QSize(150, 112);
+    QTest::newRow("twice") << QSize(2032, 1468) << QSize(300, 224);
+    QTest::newRow("board") << QSize(1920, 1080) << QSize(221, 165);
+}
+
+void tst_FrmWerk::pausePictureDrawnForItsSize()
+{
+    QFETCH(QSize, clientSize);
+    QFETCH(QSize, pictureSize);
+    m_window->resize(clientSize);
+    QTRY_COMPARE(m_window->size(), clientSize);
+    const QPixmap picture = control<QLabel>("Picture1")->pixmap();
+    QCOMPARE(picture.deviceIndependentSize().toSize(), pictureSize);
+    QCOMPARE(picture.size(), (QSizeF(pictureSize) * picture.devicePixelRatio()).toSize());
+    // The face in the middle, yellow, at every size.
+    const QColor middle = picture.toImage().pixelColor(picture.width() / 2, picture.height() / 4);
+    QVERIFY2(middle.red() > 200 && middle.green() > 170 && middle.blue() < 100, qPrintable(middle.name()));
+}
+
+void tst_FrmWerk::f11TogglesFullScreen()
+{
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QTest::keyClick(m_window.get(), Qt::Key_F11);
+    QTRY_VERIFY(m_window->windowState() & Qt::WindowFullScreen);
+    QTest::keyClick(m_window.get(), Qt::Key_F11);
+    QTRY_VERIFY(!(m_window->windowState() & Qt::WindowFullScreen));
 }
 
 void tst_FrmWerk::keyboardOrder()
