@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// How the program keeps time in a browser: the clock is performance.now(),
-// and the alarm goes off in the animation frame nearest its moment, so what it
-// shows lasts whole frames, with a timeout where no frames come (a hidden tab).
+// How the program keeps time in a browser: the clock is performance.now()
+// less the time the page was hidden, and the alarm goes off in the animation
+// frame nearest its moment, so what it shows lasts whole frames, with a
+// timeout where no frames come. While the page is hidden nothing is due.
 #include "platform/clock.h"
 #include "platform/system_time.h"
 #include "platform/frame_pacer.h"
+#include "platform/visible_time.h"
 
 #include <emscripten/emscripten.h>
 
@@ -32,6 +34,8 @@ Duration fromMs(double ms)
 // read back: the clock only ever moves on.
 Duration clockFloor{0};
 
+VisibleTime visibleTime;
+
 // The browser's own timeouts and frames, called back through the two
 // exported functions below. Not emscripten's wrappers: since 3.1.6x those end
 // the runtime after a timeout's callback in a build without main(), and no
@@ -45,6 +49,11 @@ EM_JS(int, web_set_timeout, (double ms), {
     return setTimeout(() => Module['_tarvelin_on_timeout'](), ms);
 });
 EM_JS(void, web_clear_timeout, (int timeout), { clearTimeout(timeout); });
+EM_JS(int, web_watch_visibility, (), {
+    document.addEventListener('visibilitychange',
+                              () => Module['_tarvelin_on_visibility'](document.hidden ? 1 : 0, performance.now()));
+    return document.hidden ? 1 : 0;
+});
 // clang-format on
 
 // The page's alarm: the exercise's time source sleeps on one for all its
@@ -80,8 +89,11 @@ public:
     void onFrame(double time)
     {
         m_frameRequest = 0; // each frame is asked for anew
-        m_pacer.onFrame(fromMs(time));
-        clockFloor = std::max(clockFloor, m_pacer.lastMomentOf(fromMs(time)));
+        if (visibleTime.isHidden())
+            return;
+        const Duration frame = visibleTime.fromBrowser(fromMs(time));
+        m_pacer.onFrame(frame);
+        clockFloor = std::max(clockFloor, m_pacer.lastMomentOf(frame));
         fireBy(clockFloor);
         reschedule();
     }
@@ -99,6 +111,14 @@ public:
         reschedule();
     }
 
+    // Hidden, nothing falls due, so nothing is asked of the browser; shown
+    // again, the frames' rhythm is learnt afresh after the gap.
+    void onVisibilityChange()
+    {
+        m_pacer.pause();
+        reschedule();
+    }
+
     static inline FrameAlarm *current = nullptr; // the one the browser calls back
 
 private:
@@ -110,6 +130,14 @@ private:
     {
         if (m_firing)
             return; // the callback's new deadline is taken up once it returns
+        if (visibleTime.isHidden()) {
+            if (m_frameRequest)
+                web_cancel_frame(m_frameRequest);
+            if (m_timeout)
+                web_clear_timeout(m_timeout);
+            m_frameRequest = m_timeout = 0;
+            return;
+        }
         const Duration now = systemClock().now();
         const bool soon = m_deadline && *m_deadline - now <= framesAhead();
         if (soon && !m_frameRequest)
@@ -164,11 +192,21 @@ EMSCRIPTEN_KEEPALIVE void tarvelin_on_timeout()
         alarm->onTimeout();
 }
 
+EMSCRIPTEN_KEEPALIVE void tarvelin_on_visibility(int hidden, double time)
+{
+    if (hidden)
+        visibleTime.hide(fromMs(time));
+    else
+        visibleTime.show(fromMs(time));
+    if (FrameAlarm *alarm = FrameAlarm::current)
+        alarm->onVisibilityChange();
+}
+
 } // extern "C"
 
 std::chrono::nanoseconds SteadyClock::now() const
 {
-    return std::max(fromMs(emscripten_get_now()), clockFloor);
+    return std::max(visibleTime.fromBrowser(fromMs(emscripten_get_now())), clockFloor);
 }
 
 // The page has one thread, and blocking it would freeze the page: no sleep.
@@ -177,6 +215,12 @@ void SteadyClock::sleepUntil(std::chrono::nanoseconds /*at*/) const {}
 Clock &systemClock()
 {
     static SteadyClock clock;
+    static const bool watching = [] {
+        if (web_watch_visibility())
+            visibleTime.hide(fromMs(emscripten_get_now())); // opened in a background tab
+        return true;
+    }();
+    (void)watching;
     return clock;
 }
 
