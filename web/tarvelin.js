@@ -11,15 +11,23 @@ let activeView = null;
 let ending = null;    // the exit code, once the program ends
 let afterMessage = null;
 
-// Shrinks the active view evenly to fit the viewport; never enlarges it.
+// The exercise view fills the viewport evenly, larger or smaller than its
+// design; the settings view takes the same factor on a large screen (a
+// classroom board) and is otherwise shown at its design size, shrunk only
+// where the viewport is smaller than the view itself.
+function designSize(view) {
+  const style = getComputedStyle(view);
+  return [parseFloat(style.getPropertyValue('--width')) / 15, parseFloat(style.getPropertyValue('--height')) / 15];
+}
+
 function fit() {
-  for (const view of views) {
-    const style = getComputedStyle(view);
-    const width = parseFloat(style.getPropertyValue('--width')) / 15;
-    const height = parseFloat(style.getPropertyValue('--height')) / 15;
-    const scale = Math.min(1, window.innerWidth / width, window.innerHeight / height);
-    view.style.setProperty('--scale', String(scale));
-  }
+  const fill = (view) => {
+    const [width, height] = designSize(view);
+    return Math.min(window.innerWidth / width, window.innerHeight / height);
+  };
+  const exercise = fill($('frm_werk'));
+  $('frm_werk').style.setProperty('--scale', String(exercise));
+  $('frm_hoofd').style.setProperty('--scale', String(exercise >= 1 ? exercise : Math.min(1, fill($('frm_hoofd')))));
 }
 
 function messageOpen() {
@@ -90,6 +98,10 @@ $('frm_werk-Command1').addEventListener('click', () => act('faster'));
 $('frm_werk-Command2').addEventListener('click', () => act('slower'));
 $('ended-again').addEventListener('click', () => window.location.reload());
 
+let edited = false; // a typed field: the page is not reloaded under the user's hands
+for (const field of [$('frm_hoofd-txt_start'), $('frm_hoofd-txt_speed')])
+  field.addEventListener('input', () => { edited = true; });
+
 function focusables(view) {
   return [...view.querySelectorAll('input, button, [tabindex="0"]')].filter((element) => !element.hidden);
 }
@@ -134,6 +146,7 @@ function showEnded() {
     view.hidden = true;
   activeView = null;
   document.title = 'Tarvelin';
+  $('heading').textContent = 'Tarvelin';
   // An installed app's window may close itself; a tab the user opened is theirs.
   if (installedWindow())
     window.close();
@@ -148,6 +161,8 @@ const page = {
       view.hidden = view.id !== id;
     activeView = id;
     document.title = title;
+    $('heading').textContent = title;
+    clearTimeout(window.tarvelinSlowStart);
     $('loading').hidden = true;
     fit();
     $(firstFocus).focus();
@@ -160,7 +175,17 @@ const page = {
       element.textContent = text;
   },
   setVisible(id, visible) {
-    $(id).hidden = !visible;
+    const element = $(id);
+    // A focused control that hides hands the focus on, as in a window.
+    if (!visible && element.contains(document.activeElement) && activeView) {
+      const order = focusables($(activeView));
+      const next = order[(order.indexOf(element) + 1) % order.length];
+      element.hidden = true;
+      if (next && next !== element)
+        next.focus();
+      return;
+    }
+    element.hidden = !visible;
   },
   isVisible(id) {
     return !$(id).hidden;
@@ -189,18 +214,26 @@ const page = {
 window.addEventListener('resize', fit);
 window.addEventListener('orientationchange', fit);
 
-if ('serviceWorker' in navigator && window.location.protocol.startsWith('http'))
+// Offline after one visit. A new build is fetched by the worker on the next
+// visit and takes over at once; the page then reloads into it, unless the
+// user is already busy with this one (it then shows on the visit after).
+if ('serviceWorker' in navigator && window.location.protocol.startsWith('http')) {
+  const updating = Boolean(navigator.serviceWorker.controller);
+  navigator.serviceWorker.addEventListener('controllerchange', () => {
+    if (updating && !edited && !messageOpen() && activeView !== 'frm_werk' && ending === null)
+      window.location.reload();
+  });
   navigator.serviceWorker.register('sw.js').catch(() => {}); // without it the page still works, only not offline
-
-function cannotStart() {
-  $('loading-text').textContent = 'Tarvelin kan niet starten: deze browser kan het programma niet uitvoeren.';
 }
 
-if (typeof createTarvelinCore === 'function') {
+// Where the program cannot start, the page says why (index.html's tarvelinCannotStart).
+if (typeof WebAssembly !== 'object') {
+  window.tarvelinCannotStart('old');
+} else if (typeof createTarvelinCore !== 'function') {
+  window.tarvelinCannotStart('file');
+} else {
   createTarvelinCore({ page }).then((instance) => {
     core = instance;
     core._tarvelin_main();
-  }, cannotStart);
-} else {
-  cannotStart();
+  }, (error) => window.tarvelinCannotStart(/CompileError/.test(String(error)) ? 'old' : 'file'));
 }

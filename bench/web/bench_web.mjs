@@ -172,7 +172,7 @@ async function firstVisit(url, display) {
 // The setInterval page with the same pause picture beside it.
 const plainSite = mkdtempSync(join(tmpdir(), 'tarvelin-plain-'));
 copyFileSync(join(plainFolder, 'index.html'), join(plainSite, 'index.html'));
-copyFileSync(join(site, 'pause.jpg'), join(plainSite, 'pause.jpg'));
+copyFileSync(join(site, 'pause.svg'), join(plainSite, 'pause.svg'));
 
 const [ours, plain] = [await startX(), await startX()];
 const servers = [await serve(site), await serve(plainSite)];

@@ -67,6 +67,9 @@ export async function startWebKit() {
     version: session.capabilities.browserVersion,
     go: (url) => call('POST', `${id}/url`, { url }),
     title: () => call('GET', `${id}/title`),
+    minimize: () => call('POST', `${id}/window/minimize`, {}),
+    // Hides the page as a minimised browser does; restore() shows it again.
+    restore: () => call('POST', `${id}/window/rect`, { width: 1280, height: 1024 }),
     run: (script, ...args) => call('POST', `${id}/execute/sync`, { script, args }),
     find: async (css) => (await call('POST', `${id}/element`, { using: 'css selector', value: css }))[elementKey],
     click: async (css) => call('POST', `${id}/element/${await browser.find(css)}/click`, {}),
