@@ -80,30 +80,15 @@ void frm_werk::createControls()
 
 // Work that the first flashes would otherwise wait for, done before the pacing
 // starts: the native window and its pointer picture, which the window system
-// loads the first time the pointer enters (some 15 ms under X11); the glyphs
-// of every letter a stimulus can have and the pause picture, which are
-// prepared for the screen the first time they are painted; and a first paint
-// of the whole window into its backing store, so that its styles and fonts are
-// ready and the store's memory is taken and filled now, not in the first show
-// (under X11 that halved the first show, to some 10 ms).
+// loads the first time the pointer enters (some 15 ms under X11); and a first
+// paint of the whole window into its backing store, so that its styles and
+// fonts are ready and the store's memory is taken and filled now, not in the
+// first show (under X11 that halved the first show, to some 10 ms).
 void frm_werk::prepareFirstShow()
 {
     winId();
     if (QWindow *window = windowHandle())
         window->setCursor(cursor());
-
-    QString letters;
-    for (const auto &table : {core::vowelTexts, core::consonantTexts}) {
-        for (const std::string_view text : table)
-            letters += fromUtf8(text);
-    }
-    QImage scratch(txt_string->size().expandedTo(Picture1->size()) * devicePixelRatio(),
-                   QImage::Format_ARGB32_Premultiplied);
-    scratch.setDevicePixelRatio(devicePixelRatio());
-    txt_string->setText(letters);
-    txt_string->render(&scratch);
-    txt_string->clear();
-    Picture1->render(&scratch);
 
     if (QBackingStore *store = backingStore()) { // a top-level window has one once it is created
         store->resize(size()); // the size the first show asks for, so it keeps this memory
@@ -113,10 +98,28 @@ void frm_werk::prepareFirstShow()
     }
 }
 
-// The pause picture drawn for the size it is shown at, so that it stays crisp.
+// The pause picture drawn for the size it is shown at, so that it stays
+// crisp. At that size too, the glyphs of every letter a stimulus can have and
+// the picture are prepared for the screen, which the first paint of each
+// would otherwise do while a flash waits: through a label of the stimulus's
+// font, so that a stimulus on screen is not touched.
 void frm_werk::rescaled()
 {
     Picture1->setPixmap(QPixmap::fromImage(assets::pausePicture(scaleFactor(), devicePixelRatioF())));
+
+    QString letters;
+    for (const auto &table : {core::vowelTexts, core::consonantTexts}) {
+        for (const std::string_view text : table)
+            letters += fromUtf8(text);
+    }
+    QLabel glyphs(letters);
+    glyphs.setFont(txt_string->font());
+    glyphs.resize(txt_string->size());
+    QImage scratch(txt_string->size().expandedTo(Picture1->size()) * devicePixelRatio(),
+                   QImage::Format_ARGB32_Premultiplied);
+    scratch.setDevicePixelRatio(devicePixelRatio());
+    glyphs.render(&scratch);
+    Picture1->render(&scratch);
 }
 
 void frm_werk::cmd_exit_Click()

@@ -38,6 +38,7 @@ private slots:
     void pausePictureDrawnForItsSize_data();
     void pausePictureDrawnForItsSize();
     void f11TogglesFullScreen();
+    void resizeKeepsTheStimulusShowing();
     void keyboardOrder();
     void accessibleNames_data();
     void accessibleNames();
@@ -200,6 +201,20 @@ void tst_FrmWerk::f11TogglesFullScreen()
     QTRY_VERIFY(m_window->windowState() & Qt::WindowFullScreen);
     QTest::keyClick(m_window.get(), Qt::Key_F11);
     QTRY_VERIFY(!(m_window->windowState() & Qt::WindowFullScreen));
+}
+
+void tst_FrmWerk::resizeKeepsTheStimulusShowing()
+{
+    runFor(1000ms);
+    auto *stimulus = control<QLabel>("txt_string");
+    QVERIFY(stimulus->isVisible());
+    const QString shown = stimulus->text();
+    m_window->resize(1920, 1080);
+    QTRY_COMPARE(m_window->size(), QSize(1920, 1080));
+    QVERIFY(stimulus->isVisible());
+    QCOMPARE(stimulus->text(), shown);
+    runFor(1000ms); // and the exercise goes on
+    QVERIFY(!stimulus->isVisible());
 }
 
 void tst_FrmWerk::keyboardOrder()
