@@ -224,6 +224,10 @@ void tst_FrmWerk::keyboardOrder()
     compareTabOrder({u"Command1"_s, u"Command2"_s, u"cmd_exit"_s});
     m_window->setPauseVisible(true); // the picture box takes focus only while visible
     compareTabOrder({u"Picture1"_s, u"Command1"_s, u"Command2"_s, u"cmd_exit"_s});
+    // A focused picture that hides at the end of a pause hands the focus on.
+    compareTabOrder({u"Picture1"_s});
+    m_window->setPauseVisible(false);
+    QCOMPARE(QApplication::focusWidget()->objectName(), u"Command1"_s);
 }
 
 void tst_FrmWerk::accessibleNames_data()
