@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/settings_input.h"
 
+#include "core/exercise_state.h"
+
 #include <cstddef>
 
 namespace core {
@@ -104,6 +106,21 @@ FieldReading readSettingsField(const SettingsField &field, std::string_view type
     message += field.example;
     message += ".";
     return {std::nullopt, std::move(message)};
+}
+
+std::optional<SettingsRefusal> takeSettings(ExerciseState &state, std::string_view startText,
+                                            std::string_view speedText)
+{
+    FieldReading interval = readSettingsField(startIntervalField, startText);
+    if (!interval.value)
+        return SettingsRefusal{SettingsRefusal::Field::StartInterval, std::move(interval.message)};
+    state.flash_interval = *interval.value;
+
+    FieldReading acceleration = readSettingsField(accelerationField, speedText);
+    if (!acceleration.value)
+        return SettingsRefusal{SettingsRefusal::Field::Acceleration, std::move(acceleration.message)};
+    state.speed_step = *acceleration.value;
+    return std::nullopt;
 }
 
 } // namespace core

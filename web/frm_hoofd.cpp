@@ -33,21 +33,11 @@ void frm_hoofd::cmd_start_Click(std::string_view startText, std::string_view spe
 {
     if (!m_shown)
         return; // a second press while the exercise is already opening
-    // The start interval first: with both fields wrong, that is the one the user hears about.
-    const core::FieldReading interval = core::readSettingsField(core::startIntervalField, startText);
-    if (!interval.value) {
-        page::showInputError(interval.message, "frm_hoofd-txt_start");
+    if (const auto refusal = core::takeSettings(m_state, startText, speedText)) {
+        const bool start = refusal->field == core::SettingsRefusal::Field::StartInterval;
+        page::showInputError(refusal->message, start ? "frm_hoofd-txt_start" : "frm_hoofd-txt_speed");
         return;
     }
-    m_state.flash_interval = *interval.value;
-
-    const core::FieldReading acceleration = core::readSettingsField(core::accelerationField, speedText);
-    if (!acceleration.value) {
-        page::showInputError(acceleration.message, "frm_hoofd-txt_speed");
-        return;
-    }
-    m_state.speed_step = *acceleration.value;
-
     m_shown = false;
     m_openExercise();
 }

@@ -72,35 +72,23 @@ void frm_hoofd::Form_Load()
     txt_start->setText(fromUtf8(platform::toText(m_state.flash_interval)));
 }
 
-std::optional<std::int32_t> frm_hoofd::readField(QLineEdit *field, const core::SettingsField &about)
+void frm_hoofd::refuse(QLineEdit *field, const std::string &message)
 {
-    const core::FieldReading reading = core::readSettingsField(about, toUtf8(field->text()));
-    if (reading.value)
-        return reading.value;
-
-    QMessageBox box(QMessageBox::Warning, u"Ongeldige invoer"_s, fromUtf8(reading.message), QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Warning, u"Ongeldige invoer"_s, fromUtf8(message), QMessageBox::Ok, this);
     box.setObjectName(u"inputErrorBox"_s);
     box.setTextFormat(Qt::PlainText); // the typed text is shown, never interpreted
     box.exec();
     activateWindow();
     field->setFocus();
     field->selectAll();
-    return std::nullopt;
 }
 
 void frm_hoofd::cmd_start_Click()
 {
-    // The start interval first: with both fields wrong, that is the one the user hears about.
-    const auto interval = readField(txt_start, core::startIntervalField);
-    if (!interval)
+    if (const auto refusal = core::takeSettings(m_state, toUtf8(txt_start->text()), toUtf8(txt_speed->text()))) {
+        refuse(refusal->field == core::SettingsRefusal::Field::StartInterval ? txt_start : txt_speed, refusal->message);
         return;
-    m_state.flash_interval = *interval;
-
-    const auto acceleration = readField(txt_speed, core::accelerationField);
-    if (!acceleration)
-        return;
-    m_state.speed_step = *acceleration;
-
+    }
     m_slots.hoofd().hide();
     platform::showModal(m_slots.werk());
 }

@@ -3,8 +3,7 @@
 
 #include "windows/program_window.h"
 
-#include <cstdint>
-#include <optional>
+#include <string>
 
 class QLabel;
 class QLineEdit;
@@ -12,7 +11,6 @@ class QPushButton;
 
 namespace core {
 struct ExerciseState;
-struct SettingsField;
 }
 
 namespace windows {
@@ -31,7 +29,8 @@ private:
     void Form_Load();
     void cmd_start_Click();
     void cmd_exit_Click();
-    std::optional<std::int32_t> readField(QLineEdit *field, const core::SettingsField &about);
+    // A message on the bad entry; then the field has the focus, its text kept and selected.
+    void refuse(QLineEdit *field, const std::string &message);
 
     QLabel *Label1 = nullptr;
     QLineEdit *txt_start = nullptr;

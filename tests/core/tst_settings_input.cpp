@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/settings_input.h"
 
+#include "core/exercise_state.h"
+
 #include <QTest>
 
 #include <string>
@@ -11,6 +13,8 @@ class tst_SettingsInput : public QObject {
 private slots:
     void reading_data();
     void reading();
+    void takingSettings_data();
+    void takingSettings();
 };
 
 // Every row is worked out by hand; the first line of the message is what
@@ -68,6 +72,42 @@ void tst_SettingsInput::reading()
     const QString advice = acceleration ? QStringLiteral("bijvoorbeeld 100.") : QStringLiteral("bijvoorbeeld 2000.");
     QCOMPARE(text.section(u'\n', 2),
              QStringLiteral("Geef een geheel aantal milliseconden tussen -2147483648 en 2147483647, ") + advice);
+}
+
+// Start from a state of 1234 and 56; what is stored, and which field is refused.
+void tst_SettingsInput::takingSettings_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("speed");
+    QTest::addColumn<int>("interval");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<QString>("refused"); // "", "start" or "speed"
+    QTest::newRow("both good") << "2000" << "100" << 2000 << 100 << "";
+    QTest::newRow("negatives as typed") << "-40" << "-100" << -40 << -100 << "";
+    QTest::newRow("bad acceleration: the interval is stored") << "700" << "snel" << 700 << 56 << "speed";
+    QTest::newRow("bad interval: nothing is stored") << "zes" << "100" << 1234 << 56 << "start";
+    QTest::newRow("both bad: the interval is the one refused") << "" << "" << 1234 << 56 << "start";
+}
+
+void tst_SettingsInput::takingSettings()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, speed);
+    QFETCH(int, interval);
+    QFETCH(int, step);
+    QFETCH(QString, refused);
+    core::ExerciseState state;
+    state.flash_interval = 1234;
+    state.speed_step = 56;
+    const auto refusal = core::takeSettings(state, start.toStdString(), speed.toStdString());
+    QCOMPARE(state.flash_interval, interval);
+    QCOMPARE(state.speed_step, step);
+    QCOMPARE(refusal.has_value(), !refused.isEmpty());
+    if (!refusal)
+        return;
+    const bool isStart = refusal->field == core::SettingsRefusal::Field::StartInterval;
+    QCOMPARE(isStart ? QStringLiteral("start") : QStringLiteral("speed"), refused);
+    QVERIFY(QString::fromStdString(refusal->message).startsWith(isStart ? QStringLiteral("Het start interval") : QStringLiteral("De versnelling")));
 }
 
 QTEST_APPLESS_MAIN(tst_SettingsInput)
