@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/exercise_view.h"
 #include "core/pacing_engine.h"
 #include "platform/timer.h"
 
@@ -34,6 +35,28 @@ private:
     PacingEngine m_engine;
     platform::Timer Timer1;
     platform::Timer Timer2;
+};
+
+// An exercise view whose two timers are its exercise's own: the window and
+// the page derive from it and give only what they show.
+class PacedExerciseView : public ExerciseView {
+public:
+    PacedExerciseView(ExerciseState &state, platform::RandomSource &random, platform::TimeSource &time)
+        : m_exercise(state, *this, random, time)
+    {
+    }
+    PacedExerciseView(const PacedExerciseView &) = delete;
+    PacedExerciseView &operator=(const PacedExerciseView &) = delete;
+
+    void setPacingEnabled(bool enabled) final { m_exercise.setPacingEnabled(enabled); }
+    void setPauseInterval(std::int32_t milliseconds) final { m_exercise.setPauseInterval(milliseconds); }
+    void setPauseEnabled(bool enabled) final { m_exercise.setPauseEnabled(enabled); }
+
+protected:
+    [[nodiscard]] PacedExercise &exercise() { return m_exercise; }
+
+private:
+    PacedExercise m_exercise;
 };
 
 } // namespace core

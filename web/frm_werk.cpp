@@ -8,11 +8,11 @@
 namespace web {
 
 frm_werk::frm_werk(core::ExerciseState &state, platform::RandomSource &random, platform::TimeSource &time)
-    : m_exercise(state, *this, random, time)
+    : PacedExerciseView(state, random, time)
 {
     setStimulusVisible(false);
     setPauseVisible(false);
-    m_exercise.start();
+    exercise().start();
 }
 
 void frm_werk::show()

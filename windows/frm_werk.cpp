@@ -21,7 +21,7 @@ namespace windows {
 using namespace Qt::StringLiterals;
 
 frm_werk::frm_werk(core::ExerciseState &state, platform::RandomSource &random, platform::TimeSource &time)
-    : m_exercise(state, *this, random, time)
+    : PacedExerciseView(state, random, time)
 {
     loadAssets();
     setObjectName(u"frm_werk"_s);
@@ -32,7 +32,7 @@ frm_werk::frm_werk(core::ExerciseState &state, platform::RandomSource &random, p
     setFirstFocus(cmd_exit);
     prepareFirstShow();
 
-    m_exercise.start();
+    exercise().start();
 }
 
 void frm_werk::createControls()
@@ -73,8 +73,8 @@ void frm_werk::createControls()
     setTabOrder(Picture1, Command1);
     setTabOrder(Command1, Command2);
 
-    connect(Command1, &QPushButton::clicked, this, [this] { m_exercise.Command1_Click(); });
-    connect(Command2, &QPushButton::clicked, this, [this] { m_exercise.Command2_Click(); });
+    connect(Command1, &QPushButton::clicked, this, [this] { exercise().Command1_Click(); });
+    connect(Command2, &QPushButton::clicked, this, [this] { exercise().Command2_Click(); });
     connect(cmd_exit, &QPushButton::clicked, this, &frm_werk::cmd_exit_Click);
 }
 

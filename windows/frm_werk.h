@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/exercise_view.h"
 #include "core/paced_exercise.h"
 #include "windows/program_window.h"
 
@@ -20,7 +19,7 @@ namespace windows {
 
 // The exercise window: the stimulus in the middle, the pause picture over it
 // during pauses, the interval and series displays and the buttons at the lower right.
-class frm_werk final : public ProgramWindow, public core::ExerciseView {
+class frm_werk final : public ProgramWindow, public core::PacedExerciseView {
     Q_OBJECT
 
 public:
@@ -33,9 +32,6 @@ public:
     void setPauseVisible(bool visible) override;
     void setIntervalText(std::string_view text) override;
     void setSeriesText(std::string_view text) override;
-    void setPacingEnabled(bool enabled) override { m_exercise.setPacingEnabled(enabled); }
-    void setPauseInterval(std::int32_t milliseconds) override { m_exercise.setPauseInterval(milliseconds); }
-    void setPauseEnabled(bool enabled) override { m_exercise.setPauseEnabled(enabled); }
 
 private:
     void rescaled() override;
@@ -52,8 +48,6 @@ private:
     QLabel *Label3 = nullptr;
     QLabel *Label5 = nullptr;
     QLabel *Label1 = nullptr;
-
-    core::PacedExercise m_exercise;
 };
 
 } // namespace windows
