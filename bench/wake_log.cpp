@@ -41,9 +41,9 @@ public:
     void cancel() override { m_alarm.cancel(); }
 
 private:
-    class Wait final : public platform::SystemWait {
+    class Wait final : public platform::Alarm {
     public:
-        Wait(WatchedAlarm &alarm, std::unique_ptr<platform::SystemWait> inner)
+        Wait(WatchedAlarm &alarm, std::unique_ptr<platform::Alarm> inner)
             : m_alarm(alarm)
             , m_inner(std::move(inner))
         {
@@ -54,11 +54,11 @@ private:
             m_alarm.m_wake.askedFor = at;
             m_inner->wakeAt(at);
         }
-        void stop() override { m_inner->stop(); }
+        void cancel() override { m_inner->cancel(); }
 
     private:
         WatchedAlarm &m_alarm;
-        std::unique_ptr<platform::SystemWait> m_inner;
+        std::unique_ptr<platform::Alarm> m_inner;
     };
 
     [[nodiscard]] Duration now() const override { return m_clock.now(); }

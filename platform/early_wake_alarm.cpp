@@ -49,7 +49,7 @@ void LatenessEstimate::learnFarLate()
     m_recentFarLate.fill(Duration{0});
 }
 
-EarlyWakeAlarm::EarlyWakeAlarm(const Clock &clock, WakePlanner &planner, const WaitFactory &makeWait,
+EarlyWakeAlarm::EarlyWakeAlarm(const Clock &clock, WakePlanner &planner, const AlarmFactory &makeWait,
                                std::function<void()> onAlarm)
     : m_clock(clock)
     , m_planner(planner)
@@ -73,7 +73,7 @@ void EarlyWakeAlarm::cancel()
     if (!m_armed)
         return; // a stopped timer is re-armed after every tick: spare the system call
     m_armed = false;
-    m_wait->stop();
+    m_wait->cancel();
 }
 
 void EarlyWakeAlarm::onWake()

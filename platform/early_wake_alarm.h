@@ -154,7 +154,7 @@ private:
 // sleeps on to the deadline where the budget does not cover what is left.
 class EarlyWakeAlarm final : public Alarm {
 public:
-    EarlyWakeAlarm(const Clock &clock, WakePlanner &planner, const WaitFactory &makeWait,
+    EarlyWakeAlarm(const Clock &clock, WakePlanner &planner, const AlarmFactory &makeWait,
                    std::function<void()> onAlarm);
 
     void wakeAt(Duration deadline) override;
@@ -180,7 +180,7 @@ private:
     const Clock &m_clock;
     WakePlanner &m_planner;
     std::function<void()> m_onAlarm;
-    std::unique_ptr<SystemWait> m_wait;
+    std::unique_ptr<Alarm> m_wait;
     Duration m_deadline{0};
     Duration m_sleepUntil{0};
     bool m_armed = false;

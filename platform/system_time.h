@@ -14,22 +14,12 @@ namespace platform {
 
 class Clock;
 
-// What an alarm sleeps on: a wait watched by the event loop that calls back once, about a moment.
-class SystemWait {
-public:
-    using Duration = std::chrono::nanoseconds;
-
-    virtual ~SystemWait() = default;
-    virtual void wakeAt(Duration at) = 0; // replaces any earlier moment
-    virtual void stop() = 0;
-};
-
-using WaitFactory = std::function<std::unique_ptr<SystemWait>(const Clock &clock, std::function<void()> onWake)>;
-
+// The waits an early-wake alarm (early_wake_alarm.h) sleeps on are alarms
+// too, watched by the event loop, that may call back a little early or late.
 // This system's most exact wait; null where it has none.
-[[nodiscard]] std::unique_ptr<SystemWait> makeSystemWait(const Clock &clock, std::function<void()> onWake);
+[[nodiscard]] std::unique_ptr<Alarm> makeSystemWait(const Clock &clock, std::function<void()> onWake);
 // Every desktop's wait: a precise QTimer.
-[[nodiscard]] std::unique_ptr<SystemWait> makePortableWait(const Clock &clock, std::function<void()> onWake);
+[[nodiscard]] std::unique_ptr<Alarm> makePortableWait(const Clock &clock, std::function<void()> onWake);
 // Every desktop's sleep of the thread: a timed wait on a Qt wait condition.
 void sleepOnQt(std::chrono::nanoseconds at);
 

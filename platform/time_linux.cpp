@@ -20,7 +20,7 @@ namespace platform {
 
 namespace {
 
-class TimerFdWait final : public SystemWait {
+class TimerFdWait final : public Alarm {
 public:
     TimerFdWait(int fd, std::function<void()> onWake)
         : m_fd(fd)
@@ -48,7 +48,7 @@ public:
         expiry.it_value.tv_nsec = static_cast<long>((when - seconds).count());
         timerfd_settime(m_fd, TFD_TIMER_ABSTIME, &expiry, nullptr);
     }
-    void stop() override
+    void cancel() override
     {
         const itimerspec off{};
         timerfd_settime(m_fd, TFD_TIMER_ABSTIME, &off, nullptr);
@@ -61,7 +61,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<SystemWait> makeSystemWait(const Clock & /*clock*/, std::function<void()> onWake)
+std::unique_ptr<Alarm> makeSystemWait(const Clock & /*clock*/, std::function<void()> onWake)
 {
     const int fd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     return fd < 0 ? nullptr : std::make_unique<TimerFdWait>(fd, std::move(onWake));

@@ -8,7 +8,7 @@
 
 namespace platform {
 
-std::unique_ptr<SystemWait> makeSystemWait(const Clock & /*clock*/, std::function<void()> /*onWake*/)
+std::unique_ptr<Alarm> makeSystemWait(const Clock & /*clock*/, std::function<void()> /*onWake*/)
 {
     return nullptr;
 }

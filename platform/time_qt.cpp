@@ -24,7 +24,7 @@ namespace {
 // A precise QTimer fires about 0.2 ms after its whole milliseconds, so rounding
 // down lands a wake-up within a millisecond around its moment: the alarm's
 // finish covers an early one as it covers the margin, which stays small.
-class QtTimerWait final : public SystemWait {
+class QtTimerWait final : public Alarm {
 public:
     QtTimerWait(const Clock &clock, std::function<void()> onWake)
         : m_clock(clock)
@@ -40,7 +40,7 @@ public:
         m_target = at;
         sleepPart();
     }
-    void stop() override { m_timer.stop(); }
+    void cancel() override { m_timer.stop(); }
 
 private:
     // The system lets a long wait run late by a share of its length (Linux:
@@ -99,7 +99,7 @@ bool sleepsPrecisely(const Clock &clock)
     return good >= 3;
 }
 
-std::unique_ptr<SystemWait> makePortableWait(const Clock &clock, std::function<void()> onWake)
+std::unique_ptr<Alarm> makePortableWait(const Clock &clock, std::function<void()> onWake)
 {
     return std::make_unique<QtTimerWait>(clock, std::move(onWake));
 }

@@ -52,7 +52,7 @@ private:
     HANDLE m_handle;
 };
 
-class WaitableTimerWait final : public SystemWait {
+class WaitableTimerWait final : public Alarm {
 public:
     WaitableTimerWait(std::unique_ptr<HighResolutionTimer> timer, const Clock &clock, std::function<void()> onWake)
         : m_clock(clock)
@@ -67,7 +67,7 @@ public:
     }
 
     void wakeAt(Duration at) override { m_timer->fireAt(m_clock.now(), at); }
-    void stop() override { m_timer->cancel(); }
+    void cancel() override { m_timer->cancel(); }
 
 private:
     const Clock &m_clock;
@@ -77,7 +77,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<SystemWait> makeSystemWait(const Clock &clock, std::function<void()> onWake)
+std::unique_ptr<Alarm> makeSystemWait(const Clock &clock, std::function<void()> onWake)
 {
     auto timer = std::make_unique<HighResolutionTimer>();
     if (!timer->handle())

@@ -12,8 +12,10 @@ namespace platform {
 
 class Clock;
 
-// Calls back once, at or after an absolute time on its clock, never before it.
-// A time source sleeps on one; tests put a hand-fired one in its place.
+// Calls back once, about an absolute time on its clock. What a time source
+// sleeps on calls back at or after it, never before; the system's own waits
+// underneath (system_time.h) may be a little early. Tests put a hand-fired
+// one in its place.
 class Alarm {
 public:
     using Duration = std::chrono::nanoseconds;

@@ -17,7 +17,7 @@ namespace {
 
 // The system's wait, by hand: it remembers the moment asked for, and the test
 // says when it goes off.
-struct HandWait final : platform::SystemWait {
+struct HandWait final : platform::Alarm {
     explicit HandWait(std::function<void()> onWake)
         : onWake(std::move(onWake))
     {
@@ -27,7 +27,7 @@ struct HandWait final : platform::SystemWait {
         asked = at;
         ++requests;
     }
-    void stop() override { asked.reset(); }
+    void cancel() override { asked.reset(); }
 
     std::function<void()> onWake;
     std::optional<Duration> asked;
