@@ -199,8 +199,7 @@ int runTimelineChild(RecordingApplication &app, const Scenario &s, TimerKind kin
     run.ours = kind != TimerKind::PlainQt;
     run.nominal = plan.onsets;
     // The program's own time keeping, as it starts it; the schedule's alarm shares it.
-    platform::keepTimeOnThisThread();
-    platform::WakePlanner planner(platform::sleepsPrecisely(platform::systemClock()));
+    platform::WakePlanner planner = platform::startKeepingTime(platform::systemClock());
     WakeLog wakes(planner, true);
 
     std::this_thread::sleep_until(std::chrono::steady_clock::time_point(start));

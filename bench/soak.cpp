@@ -50,8 +50,7 @@ int main(int argc, char *argv[])
     state.speed_step = 0;      // and it stays that fast
     platform::RandomSource random(platform::systemClock());
     // The program's own time keeping, as it starts it.
-    platform::keepTimeOnThisThread();
-    platform::WakePlanner planner(platform::sleepsPrecisely(platform::systemClock()));
+    platform::WakePlanner planner = platform::startKeepingTime(platform::systemClock());
     platform::ClockTimeSource time(platform::systemClock(), platform::systemAlarms(planner));
     windows::frm_werk window(state, random, time);
     window.show();

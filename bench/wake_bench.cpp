@@ -88,9 +88,7 @@ int runChild(Kind kind, Duration origin)
     // Our alarms get the program's own time keeping, as it starts it; plain
     // QTimer gets none of it, as in a program of its own.
     const bool ours = kind != Kind::PlainQt;
-    if (ours)
-        platform::keepTimeOnThisThread();
-    platform::WakePlanner planner(ours && platform::sleepsPrecisely(clock));
+    platform::WakePlanner planner = ours ? platform::startKeepingTime(clock) : platform::WakePlanner(false);
     WakeLog log(planner, false); // as the plain QTimer: nothing read between wake-up and call
 
     std::unique_ptr<platform::Alarm> alarm;

@@ -126,6 +126,12 @@ void EarlyWakeAlarm::spinToDeadline(Duration now)
     m_planner.budget().spend(now - spinFrom);
 }
 
+WakePlanner startKeepingTime(const Clock &clock)
+{
+    keepTimeOnThisThread();
+    return WakePlanner(sleepsPrecisely(clock));
+}
+
 AlarmFactory systemAlarms(WakePlanner &planner)
 {
     return [&planner](const Clock &clock, std::function<void()> onAlarm) {

@@ -7,7 +7,6 @@
 #include "platform/early_wake_alarm.h"
 #include "platform/fatal_message.h"
 #include "platform/random_source.h"
-#include "platform/system_time.h"
 #include "platform/timer.h"
 #include "platform/window_services.h"
 #include "windows/assets.h"
@@ -69,12 +68,8 @@ int runApplication(int &argc, char **argv)
 
 int runProgram()
 {
-    // This thread keeps the exercise's time from here on: it asks the system
-    // for prompt wake-ups, and finds out once whether its own short sleeps end
-    // on time. Every alarm shares one planner, and so what it learns.
-    platform::keepTimeOnThisThread();
     const platform::Clock &clock = platform::systemClock();
-    platform::WakePlanner planner(platform::sleepsPrecisely(clock));
+    platform::WakePlanner planner = platform::startKeepingTime(clock);
     platform::ClockTimeSource time(clock, platform::systemAlarms(planner));
     return runProgram(time);
 }
