@@ -16,7 +16,9 @@ public:
     virtual void sleepUntil(std::chrono::nanoseconds /*at*/) const {}
 };
 
-// The system's steady clock; how it sleeps is the system's (system_time.h).
+// The system's steady clock: on a desktop (time_qt.cpp) the standard steady
+// clock, sleeping as the system does (system_time.h); in a browser
+// (time_web.cpp) the page's clock, which never sleeps.
 class SteadyClock final : public Clock {
 public:
     [[nodiscard]] std::chrono::nanoseconds now() const override;

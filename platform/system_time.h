@@ -20,6 +20,9 @@ class Clock;
 [[nodiscard]] std::unique_ptr<Alarm> makeSystemWait(const Clock &clock, std::function<void()> onWake);
 // Every desktop's wait: a precise QTimer.
 [[nodiscard]] std::unique_ptr<Alarm> makePortableWait(const Clock &clock, std::function<void()> onWake);
+// How this system's thread sleeps until about `at` (SteadyClock::sleepUntil):
+// one wait, never a loop, for what is left goes to the caller's busy finish.
+void sleepThreadUntil(std::chrono::nanoseconds at);
 // Every desktop's sleep of the thread: a timed wait on a Qt wait condition.
 void sleepOnQt(std::chrono::nanoseconds at);
 

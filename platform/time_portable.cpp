@@ -13,8 +13,7 @@ std::unique_ptr<Alarm> makeSystemWait(const Clock & /*clock*/, std::function<voi
     return nullptr;
 }
 
-// One wait, never a loop: what is left goes to the caller's paid busy finish.
-void SteadyClock::sleepUntil(std::chrono::nanoseconds at) const
+void sleepThreadUntil(std::chrono::nanoseconds at)
 {
     sleepOnQt(at);
 }

@@ -71,6 +71,11 @@ Duration SteadyClock::now() const
     return std::chrono::steady_clock::now().time_since_epoch();
 }
 
+void SteadyClock::sleepUntil(Duration at) const
+{
+    sleepThreadUntil(at);
+}
+
 Clock &systemClock()
 {
     static SteadyClock clock;

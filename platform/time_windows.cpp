@@ -85,15 +85,14 @@ std::unique_ptr<Alarm> makeSystemWait(const Clock &clock, std::function<void()> 
     return std::make_unique<WaitableTimerWait>(std::move(timer), clock, std::move(onWake));
 }
 
-// One wait, never a loop: what is left goes to the caller's paid busy finish.
-void SteadyClock::sleepUntil(std::chrono::nanoseconds at) const
+void sleepThreadUntil(std::chrono::nanoseconds at)
 {
     thread_local HighResolutionTimer timer;
     if (!timer.handle()) {
         sleepOnQt(at);
         return;
     }
-    timer.fireAt(now(), at);
+    timer.fireAt(systemClock().now(), at);
     WaitForSingleObject(timer.handle(), INFINITE);
 }
 
