@@ -111,13 +111,8 @@ public:
         reschedule();
     }
 
-    // Hidden, nothing falls due, so nothing is asked of the browser; shown
-    // again, the frames' rhythm is learnt afresh after the gap.
-    void onVisibilityChange()
-    {
-        m_pacer.pause();
-        reschedule();
-    }
+    // Shown again, the frames' rhythm is learnt afresh after the gap.
+    void onVisibilityChange() { reschedule(); }
 
     static inline FrameAlarm *current = nullptr; // the one the browser calls back
 
@@ -130,16 +125,10 @@ private:
     {
         if (m_firing)
             return; // the callback's new deadline is taken up once it returns
-        if (visibleTime.isHidden()) {
-            if (m_frameRequest)
-                web_cancel_frame(m_frameRequest);
-            if (m_timeout)
-                web_clear_timeout(m_timeout);
-            m_frameRequest = m_timeout = 0;
-            return;
-        }
+        // Hidden, nothing falls due: the deadline waits, and nothing is asked of the browser.
+        const std::optional<Duration> deadline = visibleTime.isHidden() ? std::nullopt : m_deadline;
         const Duration now = systemClock().now();
-        const bool soon = m_deadline && *m_deadline - now <= framesAhead();
+        const bool soon = deadline && *deadline - now <= framesAhead();
         if (soon && !m_frameRequest)
             m_frameRequest = web_request_frame();
         if (!soon) {
@@ -151,8 +140,8 @@ private:
         if (m_timeout)
             web_clear_timeout(m_timeout);
         m_timeout = 0;
-        if (m_deadline) {
-            const Duration at = soon ? *m_deadline + noFrameGrace() : *m_deadline - framesAhead();
+        if (deadline) {
+            const Duration at = soon ? *deadline + noFrameGrace() : *deadline - framesAhead();
             m_timeout = web_set_timeout(std::max(Milliseconds(at - now).count(), 0.0));
         }
     }

@@ -15,6 +15,17 @@ namespace windows {
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+QFont scaledFont(const QFont &font, double factor)
+{
+    QFont scaled = font;
+    scaled.setPointSizeF(font.pointSizeF() * factor);
+    return scaled;
+}
+
+} // namespace
+
 ProgramWindow::ProgramWindow(QWidget *parent)
     : QWidget(parent)
 {
@@ -33,9 +44,7 @@ void ProgramWindow::setDesignSize(QSize twips)
 void ProgramWindow::setDesignFont(QWidget *widget, const QFont &font)
 {
     m_fonts.emplace_back(widget, font);
-    QFont scaled = font;
-    scaled.setPointSizeF(font.pointSizeF() * m_factor);
-    widget->setFont(scaled);
+    widget->setFont(scaledFont(font, m_factor));
 }
 
 void ProgramWindow::applyDesign(bool force)
@@ -51,11 +60,8 @@ void ProgramWindow::applyDesign(bool force)
     m_origin = origin;
     for (const auto &[control, box] : m_boxes)
         control->setGeometry(scaledBox(box, factor, origin));
-    for (const auto &[widget, font] : m_fonts) {
-        QFont scaled = font;
-        scaled.setPointSizeF(font.pointSizeF() * factor);
-        widget->setFont(scaled);
-    }
+    for (const auto &[widget, font] : m_fonts)
+        widget->setFont(scaledFont(font, factor));
     rescaled();
 }
 
