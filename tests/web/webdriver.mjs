@@ -3,6 +3,7 @@
 // on an X server of its own: both are started here and ended by close().
 import { spawn } from 'node:child_process';
 import { createServer } from 'node:net';
+import { startX } from './xserver.mjs';
 
 const elementKey = 'element-6066-11e4-a52e-4f735466cecf';
 export const keys = { alt: '\uE00A', shift: '\uE008', tab: '\uE004', enter: '\uE007' };
@@ -21,16 +22,10 @@ function freePort() {
 const pause = (ms) => new Promise((done) => setTimeout(done, ms));
 
 export async function startWebKit() {
-  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
-    { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
-  const display = await new Promise((done, fail) => {
-    xvfb.once('error', fail);
-    xvfb.once('exit', (code) => fail(new Error(`Xvfb ended with ${code}`)));
-    xvfb.stdio[3].once('data', (data) => done(String(data).trim()));
-  });
+  const xserver = await startX();
   const port = await freePort();
   const driver = spawn('WebKitWebDriver', [`--port=${port}`],
-    { env: { ...process.env, DISPLAY: `:${display}` }, stdio: 'ignore' });
+    { env: { ...process.env, DISPLAY: xserver.display }, stdio: 'ignore' });
   const base = `http://127.0.0.1:${port}`;
 
   const call = async (method, path, body) => {
@@ -100,7 +95,7 @@ export async function startWebKit() {
     close: async () => {
       await call('DELETE', id).catch(() => {});
       driver.kill();
-      xvfb.kill();
+      xserver.stop();
     },
   };
   return browser;
