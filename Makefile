@@ -85,27 +85,37 @@ test-debian13:
 	$(call install-missing,$(call packages,debian13))
 	tests/debian13/run.sh
 
+# Every bench collects records into a folder of its own under build/runs,
+# then the one judge (bench/judge.py, on Debian's Python) holds them to the
+# targets in bench/targets.csv and writes the report. Exit status: 0 every
+# target met, 1 one missed by the program, 2 one not judged (the machine's doing).
+PYTHON := /usr/bin/python3
+run_folder = build/runs/$(1)-$(shell date +%Y%m%d-%H%M%S)
+
 # Timing against the nominal timeline, resources, start-up; writes
-# docs/performance.md. Fails when a target is missed.
+# docs/performance.md with its picture.
 bench: bench-deps
 	$(call build-preset,release)
 	cmake --build --preset release --target bench_timing --parallel $(JOBS)
-	./build/release/bench/bench_timing docs/performance.md
+	@folder=$(call run_folder,bench); ./build/release/bench/bench_timing $$folder && \
+	  $(PYTHON) bench/judge.py desktop $$folder docs/performance.md
 
 # The browser page's timing beside a plain setInterval page, in headed
-# Chromium on Xvfb: writes docs/performance-web.md and docs/timing-web.svg and
-# fails when a target is missed (about 8 minutes). Not part of `make test`.
+# Chromium on Xvfb: writes docs/performance-web.md with its picture (about 8
+# minutes). Not part of `make test`.
 bench-web: bench-deps test-deps web
 	$(call build-preset,release)
 	cmake --build --preset release --target core_trace damage_watch --parallel $(JOBS)
-	node bench/web/bench_web.mjs build/web bench/web/plain build/release/tests/core_trace \
-	    build/release/bench/damage_watch docs/performance-web.md docs/timing-web.svg
+	@folder=$(call run_folder,bench-web); node bench/web/bench_web.mjs build/web bench/web/plain \
+	  build/release/tests/core_trace build/release/bench/damage_watch $$folder && \
+	  $(PYTHON) bench/judge.py web $$folder docs/performance-web.md
 
 # Ten minutes of the real window at the fastest pace; fails if memory grows by 1 MB.
-soak: deps
+soak: deps bench-deps
 	$(call build-preset,release)
-	cmake --build --preset release --target soak --parallel $(JOBS)
-	./build/release/bench/soak 600
+	cmake --build --preset release --target bench_timing --parallel $(JOBS)
+	@folder=$(call run_folder,soak); ./build/release/bench/bench_timing $$folder soak && \
+	  $(PYTHON) bench/judge.py soak $$folder
 
 # The Debian package: optimised, hardened and stripped; written to build/package.
 # A publisher sets the maintainer: make package MAINTAINER="Name <address>".
@@ -141,13 +151,12 @@ test-windows: windows-qt
 	ctest --preset windows-check
 
 # How late each alarm kind wakes at the exercise's paces, built for Windows
-# and run on Wine; writes docs/wakeups-windows.md. Fails when a target is
-# missed. Wine is not Windows.
-bench-windows: windows-qt
+# and run on Wine; writes docs/wakeups-windows.md. Wine is not Windows.
+bench-windows: windows-qt bench-deps
 	$(windows_qt) cmake --preset windows
 	cmake --build --preset windows --target bench_wakeups --parallel $(JOBS)
-	WINEPREFIX=$(CURDIR)/build/windows/wine cmake/wine_emulator.sh build/windows/bench_wakeups.exe \
-	    $(CURDIR)/docs/wakeups-windows.md
+	@folder=$(call run_folder,bench-windows); WINEPREFIX=$(CURDIR)/build/windows/wine cmake/wine_emulator.sh \
+	  build/windows/bench_wakeups.exe $(CURDIR)/$$folder && $(PYTHON) bench/judge.py wakeups $$folder docs/wakeups-windows.md
 
 clean:
 	rm -rf build

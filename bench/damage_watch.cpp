@@ -5,8 +5,9 @@
 //                                         epoch, the clock of a browser's timeOrigin
 //   damage_watch <window> <x> <y> <w> <h> that area of that window; ns on the
 //                                         steady clock
-// Prints "watching" once it watches, and the stamps, one a line, once its
-// standard input closes, so that nothing reaches the watched program meanwhile.
+// Prints "watching" once it watches, and a record a change, {"type": "pixels",
+// "at": ns}, once its standard input closes, so that nothing reaches the
+// watched program meanwhile.
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
 #include <poll.h>
@@ -80,7 +81,7 @@ int main(int argc, char *argv[])
             stamps.push_back(std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec);
     }
     for (const std::int64_t stamp : stamps)
-        std::printf("%lld\n", static_cast<long long>(stamp));
+        std::printf("{\"type\": \"pixels\", \"at\": %lld}\n", static_cast<long long>(stamp));
     for (const Damage damage : damages)
         XDamageDestroy(display, damage);
     XCloseDisplay(display);

@@ -2,6 +2,7 @@
 #include "bench/host.h"
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -9,25 +10,11 @@
 
 namespace bench {
 
-namespace {
-
-Nanos readClock(clockid_t clock)
-{
-    timespec t{};
-    clock_gettime(clock, &t);
-    return std::chrono::seconds(t.tv_sec) + Nanos(t.tv_nsec);
-}
-
-} // namespace
-
 Nanos cpuNow()
 {
-    return readClock(CLOCK_PROCESS_CPUTIME_ID);
-}
-
-Nanos threadCpuNow()
-{
-    return readClock(CLOCK_THREAD_CPUTIME_ID);
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + Nanos(t.tv_nsec);
 }
 
 Nanos runQueueWaitNow()
@@ -40,6 +27,11 @@ Nanos runQueueWaitNow()
     char *rest = nullptr;
     std::strtoull(text, &rest, 10); // time on a core
     return Nanos(std::strtoull(rest, nullptr, 10));
+}
+
+void preciseSleeps()
+{
+    prctl(PR_SET_TIMERSLACK, 1UL); // the default lets a sleep end 50 µs late
 }
 
 bool onWine()

@@ -7,34 +7,23 @@
 
 namespace bench {
 
-namespace {
-
-Nanos ofTimes(HANDLE process, HANDLE thread)
+Nanos cpuNow()
 {
     FILETIME created, exited, kernel, user;
-    const bool read = thread ? GetThreadTimes(thread, &created, &exited, &kernel, &user)
-                             : GetProcessTimes(process, &created, &exited, &kernel, &user);
-    if (!read)
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user))
         return Nanos{0};
     const auto ticks = [](const FILETIME &t) { return (std::uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
     return Nanos((ticks(kernel) + ticks(user)) * 100);
 }
 
-} // namespace
-
-Nanos cpuNow()
-{
-    return ofTimes(GetCurrentProcess(), nullptr);
-}
-
-Nanos threadCpuNow()
-{
-    return ofTimes(nullptr, GetCurrentThread());
-}
-
 Nanos runQueueWaitNow()
 {
     return Nanos{0};
+}
+
+void preciseSleeps()
+{
+    // The program's clock sleeps on a high-resolution waitable timer where Windows has one.
 }
 
 bool onWine()

@@ -1,39 +1,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// `make bench-web`: the browser page's timing, measured from outside it, beside
-// the same exercise written on setInterval, in one run. Both run in a headed
-// Chromium, each on an X server of its own (the setInterval page's at the
-// lowest priority), so that pixels reach an X server and are seen there.
-// node bench_web.mjs <site> <plain page folder> <core_trace> <damage_watch> <report.md> <picture.svg>
+// `make bench-web`'s collector: the browser page's timing, seen from outside
+// it, beside the same exercise written on setInterval, in one run. Both run in
+// a headed Chromium, each on an X server of its own (the setInterval page's at
+// the lowest priority), so that pixels reach an X server and are seen there.
+// Writes records, one JSON object a line, into the folder given, for
+// bench/judge.py; judges nothing.
+// node bench_web.mjs <site> <plain page folder> <core_trace> <damage_watch> <folder>
 import { execFileSync, spawn } from 'node:child_process';
-import { copyFileSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { gzipSync } from 'node:zlib';
 
 import { chromium } from '../../tests/web/node_modules/playwright-core/index.mjs';
 import { serve } from '../../tests/web/serve.mjs';
-import { analyse, summary } from './analysis.mjs';
-import { picture, report } from './report.mjs';
+import { startX } from '../../tests/web/xserver.mjs';
 
-const [site, plainFolder, coreTrace, damageWatch, reportPath, picturePath] = process.argv.slice(2).map((p) => resolve(p));
+const [site, plainFolder, coreTrace, damageWatch, folder] = process.argv.slice(2).map((p) => resolve(p));
 const instrument = readFileSync(new URL('./instrument.js', import.meta.url), 'utf8');
 const quick = process.env.BENCH_WEB_QUICK === '1'; // a short look while working on the bench; never a verdict
 
 // Each pace, and how long it is watched: the slow one long enough to show drift.
 const paces = quick ? [[2000, 30], [300, 15], [20, 10]] : [[2000, 300], [300, 60], [20, 60]];
-const kinds = ['ours', 'setInterval'];
 
 const pause = (ms) => new Promise((done) => setTimeout(done, ms));
-
-async function startX() {
-  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
-    { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
-  const display = await new Promise((done, fail) => {
-    xvfb.once('exit', (code) => fail(new Error(`Xvfb ended with ${code}`)));
-    xvfb.stdio[3].once('data', (data) => done(`:${String(data).trim()}`));
-  });
-  return { xvfb, display };
-}
 
 // The engine's exact timeline of one pace: when the stimulus and the pause
 // picture come and go, in ms after the pacing starts.
@@ -135,10 +124,15 @@ async function runPace(kind, pace, seconds, url, display) {
     const seen = await page.evaluate(() => ({ ...window.__bench, timeOrigin: performance.timeOrigin }));
     damage.stdin.end();
     await new Promise((done) => damage.once('exit', done));
-    const pixels = damageText.split('\n').filter((line) => /^\d+$/.test(line))
-      .map((ns) => Number(BigInt(ns) - BigInt(Math.round(seen.timeOrigin * 1e6))) / 1e6);
     const cpu = Object.fromEntries(Object.keys(cpuAfter).map((k) => [k, (cpuAfter[k] - cpuBefore[k]) / wall]));
-    return { kind, pace, seconds, seen, pixels, cpu };
+    return [
+      { type: 'run', kind, pace, seconds, started_at: seen.startedAt, time_origin: seen.timeOrigin,
+        settings_shown: seen.settingsShownAt }, // after navigation, in a fresh profile: a first visit
+      ...seen.frames.map((f) => ({ type: 'frame', ...f })),
+      ...seen.changes.map((c) => ({ type: 'change', ...c })),
+      ...damageText.split('\n').filter((line) => line.startsWith('{')), // ns since the epoch, kept exact as text
+      { type: 'cpu', ...cpu },
+    ];
   } finally {
     damage.kill();
     await context.close();
@@ -146,65 +140,31 @@ async function runPace(kind, pace, seconds, url, display) {
   }
 }
 
-// What a first visit loads, and how soon the settings view shows.
-async function firstVisit(url, display) {
-  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: false, env: { ...process.env, DISPLAY: display },
-    args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'] });
-  const loads = [];
-  const context = await browser.newContext();
-  await context.addInitScript(instrument);
-  const page = await context.newPage();
-  page.on('response', (response) => loads.push(response));
-  await page.goto(url);
-  await page.locator('#frm_hoofd').waitFor({ state: 'visible' });
-  const shownAt = await page.evaluate(() => window.__bench.settingsShownAt);
-  await pause(2000); // the service worker fetches its copies
-  const files = [];
-  for (const response of loads) {
-    const body = await Promise.race([response.body().catch(() => null), pause(5000).then(() => null)]);
-    if (body)
-      files.push({ url: response.url(), bytes: body.length, gzipped: gzipSync(body).length });
-  }
-  await browser.close();
-  return { shownAt, files };
-}
+const lines = (records) => records.map((r) => (typeof r === 'string' ? r : JSON.stringify(r))).join('\n') + '\n';
 
 // The setInterval page with the same pause picture beside it.
 const plainSite = mkdtempSync(join(tmpdir(), 'tarvelin-plain-'));
 copyFileSync(join(plainFolder, 'index.html'), join(plainSite, 'index.html'));
 copyFileSync(join(site, 'pause.svg'), join(plainSite, 'pause.svg'));
+mkdirSync(folder, { recursive: true });
 
-const [ours, plain] = [await startX(), await startX()];
+const [ours, plain] = [await startX(), await startX({ nice: true })];
 const servers = [await serve(site), await serve(plainSite)];
-const results = [];
 try {
-  const visits = [];
-  for (let i = 0; i < (quick ? 1 : 5); ++i)
-    visits.push(await firstVisit(servers[0].url, ours.display));
-  console.log(`first visit: settings view after ${visits.map((v) => v.shownAt?.toFixed(1)).join(', ')} ms`);
   for (const [pace, seconds] of paces) {
     console.log(`pace ${pace}: ${seconds} s, ours and setInterval side by side`);
     const pair = await Promise.all([
       runPace('ours', pace, seconds, servers[0].url, ours.display),
       runPace('setInterval', pace, seconds, servers[1].url, plain.display),
     ]);
-    const nominal = nominalTimeline(pace, seconds);
-    for (const run of pair) {
-      run.analysis = analyse(run, nominal);
-      if (process.env.BENCH_WEB_DATA)
-        writeFileSync(join(process.env.BENCH_WEB_DATA, `${run.kind}-${pace}.json`), JSON.stringify({ run, nominal }));
-      console.log(`  ${run.kind}: ${summary(run.analysis)}`);
-      results.push(run);
-    }
+    const nominal = nominalTimeline(pace, seconds).map((n) => ({ type: 'nominal', ...n }));
+    for (const records of pair)
+      writeFileSync(join(folder, `web-${records[0].kind}-${pace}.jsonl`), lines([...records, ...nominal]));
   }
-  const verdict = report(results, visits, reportPath, quick);
-  writeFileSync(picturePath, picture(results));
-  console.log(verdict.lines.join('\n'));
-  process.exitCode = verdict.met ? 0 : 1;
 } finally {
   for (const { server } of servers)
     server.close();
-  ours.xvfb.kill();
-  plain.xvfb.kill();
+  ours.stop();
+  plain.stop();
   rmSync(plainSite, { recursive: true, force: true });
 }
