@@ -187,14 +187,14 @@ private:
     bool m_learn = false;
 };
 
-// Makers for a time source, every alarm sharing `planner`: on this system's
-// own wait (the portable one where it has none), or on the portable wait.
 // Makes the calling thread the one that keeps the exercise's time: asks the
 // system for prompt wake-ups (keepTimeOnThisThread) and finds out once
 // whether the thread's own short sleeps end on time. Every alarm on the
 // thread shares the planner it returns, and so what it learns.
 [[nodiscard]] WakePlanner startKeepingTime(const Clock &clock);
 
+// Makers for a time source, every alarm sharing `planner`: on this system's
+// own wait (the portable one where it has none), or on the portable wait.
 [[nodiscard]] AlarmFactory systemAlarms(WakePlanner &planner);
 [[nodiscard]] AlarmFactory portableAlarms(WakePlanner &planner);
 
