@@ -86,6 +86,7 @@ def beyond_chance(a, b, p):
     a, b = a[~np.isnan(a)], b[~np.isnan(b)]
     if min(a.size, b.size) < 100:
         return NAN
+
     def difference(x, y, axis):
         return (np.percentile(x, 100 * p, axis=axis, method='inverted_cdf')
                 - np.percentile(y, 100 * p, axis=axis, method='inverted_cdf'))
@@ -102,6 +103,7 @@ class Stalls:
         self.starts, self.ends, self.cores = (np.array(column, dtype=np.int64).reshape(-1) for column in zip(*stalls or [((), (), ())]))
         self.wakes = sum(r['wakes'] for r in records.get('sleeper', []))
         self.by_sleeper = [(self.starts[self.cores == c], self.ends[self.cores == c]) for c in np.unique(self.cores)]
+
     def overlaps(self, start, end, least=0):
         """Whether a stall of `least` ns or more lay over the span from `start` to `end`."""
         for starts, ends in self.by_sleeper:  # a sleeper's stalls follow one another
@@ -109,6 +111,7 @@ class Stalls:
             if ((ends - starts)[first:last] >= least).any():
                 return True
         return False
+
     def summary(self):
         late = (self.ends - self.starts) / 1e6
         if late.size == 0:
@@ -123,11 +126,13 @@ class Figure:
 
     def __init__(self, value, left_out=0, of=0):
         self.value, self.left_out, self.of = value, left_out, of
+
     def verdict(self, target):
         if self.of and self.left_out > LEFT_OUT_BOUND * self.of:
             return NOT_JUDGED
         compare = {'≤': np.less_equal, '<': np.less, '≥': np.greater_equal}[target['op']]
         return MET if not math.isnan(self.value) and compare(self.value, target['bound']) else MISSED
+
     def text(self, verdict=None):
         value = '–' if math.isnan(self.value) else f'{self.value:.3f}'
         if verdict is None:
