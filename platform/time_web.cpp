@@ -127,7 +127,8 @@ private:
             return; // the callback's new deadline is taken up once it returns
         // Hidden, nothing falls due: the deadline waits, and nothing is asked of the browser.
         const std::optional<Duration> deadline = visibleTime.isHidden() ? std::nullopt : m_deadline;
-        const Duration now = systemClock().now();
+        // Read only for a deadline: an idle alarm has no use for the time.
+        const Duration now = deadline ? systemClock().now() : Duration{0};
         const bool soon = deadline && *deadline - now <= framesAhead();
         if (soon && !m_frameRequest)
             m_frameRequest = web_request_frame();
