@@ -16,8 +16,6 @@ using Nanos = std::chrono::nanoseconds;
 // How long the calling thread has been ready to run but waiting for a core,
 // all told; zero where the system does not say.
 [[nodiscard]] Nanos runQueueWaitNow();
-// Lets the calling thread's sleeps end as close to their moment as the system can.
-void preciseSleeps();
 // Whether this is Wine, whose waits end on whole milliseconds as a rule.
 [[nodiscard]] bool onWine();
 

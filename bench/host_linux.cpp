@@ -2,7 +2,6 @@
 #include "bench/host.h"
 
 #include <fcntl.h>
-#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -27,11 +26,6 @@ Nanos runQueueWaitNow()
     char *rest = nullptr;
     std::strtoull(text, &rest, 10); // time on a core
     return Nanos(std::strtoull(rest, nullptr, 10));
-}
-
-void preciseSleeps()
-{
-    prctl(PR_SET_TIMERSLACK, 1UL); // the default lets a sleep end 50 µs late
 }
 
 bool onWine()

@@ -21,11 +21,6 @@ Nanos runQueueWaitNow()
     return Nanos{0};
 }
 
-void preciseSleeps()
-{
-    // The program's clock sleeps on a high-resolution waitable timer where Windows has one.
-}
-
 bool onWine()
 {
     // Its ntdll says who it is.

@@ -44,8 +44,8 @@ def read_targets(bench=None):
     with open(TARGETS, encoding='utf-8', newline='') as f:
         rows = [row for row in csv.DictReader(f) if bench in (None, row['bench'])]
     for row in rows:
-        op, number, *unit = row['limit'].split(' ')
-        row.update(op=op, bound=float(number), unit=' '.join(unit), kinds=row['kinds'].split())
+        op, number = row['limit'].split(' ')[:2]
+        row.update(op=op, bound=float(number), kinds=row['kinds'].split())
     return rows
 
 
@@ -100,9 +100,9 @@ class Stalls:
 
     def __init__(self, records):
         stalls = sorted((r['at'], r['at'] + r['late'], r.get('sleeper', 0)) for r in records.get('stall', []))
-        self.starts, self.ends, self.cores = (np.array(column, dtype=np.int64).reshape(-1) for column in zip(*stalls or [((), (), ())]))
+        self.starts, self.ends, self.sleepers = (np.array(column, dtype=np.int64).reshape(-1) for column in zip(*stalls or [((), (), ())]))
         self.wakes = sum(r['wakes'] for r in records.get('sleeper', []))
-        self.by_sleeper = [(self.starts[self.cores == c], self.ends[self.cores == c]) for c in np.unique(self.cores)]
+        self.by_sleeper = [(self.starts[self.sleepers == s], self.ends[self.sleepers == s]) for s in np.unique(self.sleepers)]
 
     def overlaps(self, start, end, least=0):
         """Whether a stall of `least` ns or more lay over the span from `start` to `end`."""

@@ -3,6 +3,7 @@
 
 #include "bench/host.h"
 #include "platform/clock.h"
+#include "platform/system_time.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -84,7 +85,7 @@ public:
 private:
     void watch(Nanos threshold, std::vector<std::pair<Nanos, Nanos>> &stalls)
     {
-        preciseSleeps();
+        platform::keepTimeOnThisThread(); // as the program asks for its own thread
         const platform::Clock &clock = platform::systemClock();
         constexpr Nanos period = std::chrono::milliseconds(1);
         for (Nanos due = clock.now() + period; !m_stop; due += period, ++m_wakes) {
