@@ -5,15 +5,18 @@
 
 namespace platform {
 
+// Every moment and span the timers handle, on a monotonic clock.
+using Duration = std::chrono::nanoseconds;
+
 // A monotonic time source; tests put a frozen or hand-stepped one in its place.
 class Clock {
 public:
     virtual ~Clock() = default;
-    [[nodiscard]] virtual std::chrono::nanoseconds now() const = 0;
+    [[nodiscard]] virtual Duration now() const = 0;
 
     // Blocks the calling thread until about `at`, or less: it may return
     // early. One that cannot be waited on returns at once.
-    virtual void sleepUntil(std::chrono::nanoseconds /*at*/) const {}
+    virtual void sleepUntil(Duration /*at*/) const {}
 };
 
 // The system's steady clock: on a desktop (time_qt.cpp) the standard steady
@@ -21,8 +24,8 @@ public:
 // (time_web.cpp) the page's clock, which never sleeps.
 class SteadyClock final : public Clock {
 public:
-    [[nodiscard]] std::chrono::nanoseconds now() const override;
-    void sleepUntil(std::chrono::nanoseconds at) const override;
+    [[nodiscard]] Duration now() const override;
+    void sleepUntil(Duration at) const override;
 };
 
 // The one clock the running program reads.

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/early_wake_alarm.h"
 
-#include "platform/clock.h"
-
 #include <algorithm>
 #include <utility>
 
@@ -20,19 +18,14 @@ void LatenessEstimate::learn(Duration lateness)
         learnFarLate();
         return;
     }
-    // Young, a step of 50 µs would take a score of late wake-ups to get where
-    // the system wakes; doubling gets there in a few, yet one outlier can do
-    // no more than double it.
-    if (m_learnt < youth) {
-        ++m_learnt;
-        if (lateness > m_estimate) {
-            m_estimate = std::max(m_estimate + stride * 995 / 1000, std::min(lateness, m_estimate * 2));
-            return;
-        }
-    }
     // Steps of 99.5 % up and 0.5 % down settle where 0.5 % of wake-ups are later.
+    // Young, steps of 50 µs would take a score of late wake-ups to get where the
+    // system wakes; doubling gets there in a few, and one outlier can only double it.
+    const bool young = m_learnt < youth;
+    m_learnt += young ? 1 : 0;
+    const Duration up = m_estimate + stride * 995 / 1000;
     if (lateness > m_estimate)
-        m_estimate += stride * 995 / 1000;
+        m_estimate = young ? std::max(up, std::min(lateness, m_estimate * 2)) : up;
     else
         m_estimate = std::max(m_estimate - stride * 5 / 1000, Duration{0});
 }
@@ -81,21 +74,25 @@ void EarlyWakeAlarm::onWake()
     if (!m_armed)
         return; // a cancel or a new deadline came first
     const Duration woke = m_clock.now();
-    learnLateness(woke);
+    if (m_learn && woke >= m_sleepUntil)
+        m_planner.learn(woke - m_sleepUntil);
     const Duration finishWoke = sleepOutMargin(woke);
     m_learn = false;
-    if (!budgetCovers(finishWoke)) {
+    if (finishWoke < m_deadline && m_deadline - finishWoke > m_planner.budget().available(finishWoke)) {
         sleepOn(woke);
         return;
     }
-    spinToDeadline(finishWoke);
+    Duration now = finishWoke;
+    while (now < m_deadline) // the busy finish
+        now = m_clock.now();
+    m_planner.budget().spend(now - finishWoke);
     m_armed = false;
     m_onAlarm();
 }
 
 // Sleeps out most of the rest on the thread itself, so that little is left to
 // spin; but a wake-up far too early goes back to the event loop.
-EarlyWakeAlarm::Duration EarlyWakeAlarm::sleepOutMargin(Duration woke)
+Duration EarlyWakeAlarm::sleepOutMargin(Duration woke)
 {
     if (woke >= m_deadline || m_deadline - woke > longestFinishSleep)
         return woke;
@@ -116,14 +113,6 @@ void EarlyWakeAlarm::sleepOn(Duration woke)
     const Duration takeOver = m_planner.finishSleeps() ? m_deadline - longestFinishSleep : m_deadline;
     m_sleepUntil = woke < m_sleepUntil ? m_sleepUntil : woke < takeOver ? takeOver : m_deadline;
     m_wait->wakeAt(m_sleepUntil);
-}
-
-void EarlyWakeAlarm::spinToDeadline(Duration now)
-{
-    const Duration spinFrom = now;
-    while (now < m_deadline)
-        now = m_clock.now();
-    m_planner.budget().spend(now - spinFrom);
 }
 
 WakePlanner startKeepingTime(const Clock &clock)

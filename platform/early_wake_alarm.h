@@ -5,23 +5,19 @@
 #include "platform/timer.h"
 
 #include <array>
-#include <chrono>
 #include <cstddef>
 
 // An alarm that must not be late, and the parts that plan its wake-up, each
 // working on the times it is handed, so that only the alarm reads a clock.
 namespace platform {
 
-// How late one kind of wake-up comes: an estimate of the 99.5th percentile of
-// its lateness, learnt a step at a time. A wake-up far later than the estimate
-// is a held-up thread when it comes alone, and the system's coarseness (a
-// 15.6 ms tick) when such make most of the last few: the estimate then takes
-// their middle one. While young, it learns in bigger steps and its margin is
-// at least `untaught`.
+// How late one kind of wake-up comes: the 99.5th percentile of its lateness,
+// learnt a step at a time (bigger steps, and a margin of at least `untaught`,
+// while young). A wake-up far later than that alone is a held-up thread; most
+// of the last few so, it is the system's coarseness (a 15.6 ms tick), and the
+// estimate takes their middle one.
 class LatenessEstimate {
 public:
-    using Duration = std::chrono::nanoseconds;
-
     LatenessEstimate(Duration initial, Duration untaught)
         : m_estimate(initial)
         , m_untaught(untaught)
@@ -51,14 +47,11 @@ private:
     std::size_t m_learnt = 0;
 };
 
-// What busy waiting may cost: a reserve that fills at 0.8 % of the time going
-// by and holds at most 2 ms, so that over any second or longer the busy
-// finishes cost at most 1 % of a core, whatever the pace. A short wait, such
-// as the one after a click, draws on time saved during earlier ones.
+// What busy waiting may cost: a reserve that fills at 0.8 % of the time going by and
+// holds at most 2 ms, so that over any second or longer the busy finishes cost at most
+// 1 % of a core, whatever the pace. A short wait (after a click) draws on earlier savings.
 class BusyBudget {
 public:
-    using Duration = std::chrono::nanoseconds;
-
     static constexpr Duration limit = std::chrono::milliseconds(2);
     static constexpr int perMille = 8; // of the time going by
 
@@ -97,12 +90,9 @@ private:
 
 // When to ask the event loop to wake an alarm, a learnt margin before its
 // deadline, and how it waits out the rest on the thread: a short sleep where
-// the thread sleeps precisely, then a busy wait on the budget. The program
-// makes one for the thread that keeps its time and hands it to every alarm.
+// the thread sleeps precisely, then a busy wait on the budget.
 class WakePlanner {
 public:
-    using Duration = std::chrono::nanoseconds;
-
     // `finishSleeps`: whether the thread's own sleep is precise (sleepsPrecisely()).
     explicit WakePlanner(bool finishSleeps)
         : m_finishSleeps(finishSleeps)
@@ -148,10 +138,9 @@ private:
     bool m_finishSleeps;
 };
 
-// An alarm that is never late by more than the system makes it: it sleeps on
-// a system wait until the planner's margin before its deadline, then waits out
-// the rest on the thread (a short sleep, then a busy loop on the budget), or
-// sleeps on to the deadline where the budget does not cover what is left.
+// An alarm never later than the system makes it: it sleeps on a system wait
+// until the planner's margin before its deadline, then waits out the rest on
+// the thread, or sleeps on where the budget does not cover what is left.
 class EarlyWakeAlarm final : public Alarm {
 public:
     EarlyWakeAlarm(const Clock &clock, WakePlanner &planner, const AlarmFactory &makeWait,
@@ -163,19 +152,9 @@ public:
 private:
     static constexpr Duration longestFinishSleep = std::chrono::milliseconds(5); // it holds up the event loop
     void onWake();
-    void learnLateness(Duration woke)
-    {
-        if (m_learn && woke >= m_sleepUntil)
-            m_planner.learn(woke - m_sleepUntil);
-    }
     // Returns when the thread woke from its own sleep; `woke` if it did not sleep.
     [[nodiscard]] Duration sleepOutMargin(Duration woke);
-    [[nodiscard]] bool budgetCovers(Duration now)
-    {
-        return now >= m_deadline || m_deadline - now <= m_planner.budget().available(now);
-    }
     void sleepOn(Duration woke);
-    void spinToDeadline(Duration now);
 
     const Clock &m_clock;
     WakePlanner &m_planner;
@@ -187,9 +166,8 @@ private:
     bool m_learn = false;
 };
 
-// Makes the calling thread the one that keeps the exercise's time: asks the
-// system for prompt wake-ups (keepTimeOnThisThread) and finds out once
-// whether the thread's own short sleeps end on time. Every alarm on the
+// Makes the calling thread the one that keeps the exercise's time (prompt
+// wake-ups, and whether its own short sleeps end on time). Every alarm on the
 // thread shares the planner it returns, and so what it learns.
 [[nodiscard]] WakePlanner startKeepingTime(const Clock &clock);
 

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/clock.h"
+
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -16,14 +17,11 @@ namespace platform {
 // moment a frame is the nearest one.
 class FramePacer {
 public:
-    using Duration = std::chrono::nanoseconds;
-
     // Until frames have taught it: the usual 60 Hz.
     static constexpr Duration assumedPeriod = std::chrono::microseconds(16667);
 
-    // A frame began at `time`, the frame callback's time stamp. Two callbacks
-    // in one frame share its time stamp, and no screen is slower than 10 Hz:
-    // gaps outside these are stalls, not periods.
+    // A frame began at `time`, the frame callback's time stamp. Two callbacks in one frame
+    // share its time stamp, and no screen is slower than 10 Hz: other gaps are stalls.
     void onFrame(Duration time)
     {
         const Duration gap = m_lastFrame ? time - *m_lastFrame : Duration{0};

@@ -3,7 +3,6 @@
 
 #include "platform/timer.h"
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -11,8 +10,6 @@
 // What keeping time asks of the system; how one system does it is one file,
 // time_<system>.cpp, picked in CMake (time_qt.cpp: what desktops share).
 namespace platform {
-
-class Clock;
 
 // The waits an early-wake alarm (early_wake_alarm.h) sleeps on are alarms
 // too, watched by the event loop, that may call back a little early or late.
@@ -22,9 +19,9 @@ class Clock;
 [[nodiscard]] std::unique_ptr<Alarm> makePortableWait(const Clock &clock, std::function<void()> onWake);
 // How this system's thread sleeps until about `at` (SteadyClock::sleepUntil):
 // one wait, never a loop, for what is left goes to the caller's busy finish.
-void sleepThreadUntil(std::chrono::nanoseconds at);
+void sleepThreadUntil(Duration at);
 // Every desktop's sleep of the thread: a timed wait on a Qt wait condition.
-void sleepOnQt(std::chrono::nanoseconds at);
+void sleepOnQt(Duration at);
 
 // Asks the system to treat the calling thread as the one that keeps the
 // exercise's time: no gathering of its timed waits (Linux), a core as soon as
@@ -34,10 +31,9 @@ void keepTimeOnThisThread();
 // The browser's alarm, on the page's clock (time_web.cpp).
 [[nodiscard]] std::unique_ptr<Alarm> makeFrameAlarm(std::function<void()> onAlarm);
 
-// A Windows waitable timer's due time for a wait from `now` until `at`: in
-// units of 100 ns, negative (relative), rounded up so that it never ends
-// early; -1 (at once) for a moment already here.
-[[nodiscard]] constexpr std::int64_t relativeDueTime(std::chrono::nanoseconds now, std::chrono::nanoseconds at)
+// A Windows waitable timer's due time from `now` until `at`: in units of 100 ns, negative
+// (relative), rounded up so that it never ends early; -1 (at once) for a moment already here.
+[[nodiscard]] constexpr std::int64_t relativeDueTime(Duration now, Duration at)
 {
     const std::int64_t units = ((at - now).count() + 99) / 100;
     return units > 0 ? -units : -1;

@@ -39,22 +39,18 @@ public:
         ::close(m_fd);
     }
 
-    void wakeAt(Duration at) override
-    {
-        const Duration when = std::max(at, Duration{1}); // zero would disarm it
-        const auto seconds = std::chrono::floor<std::chrono::seconds>(when);
-        itimerspec expiry{};
-        expiry.it_value.tv_sec = static_cast<time_t>(seconds.count());
-        expiry.it_value.tv_nsec = static_cast<long>((when - seconds).count());
-        timerfd_settime(m_fd, TFD_TIMER_ABSTIME, &expiry, nullptr);
-    }
-    void cancel() override
-    {
-        const itimerspec off{};
-        timerfd_settime(m_fd, TFD_TIMER_ABSTIME, &off, nullptr);
-    }
+    void wakeAt(Duration at) override { set(std::max(at, Duration{1})); } // zero would disarm it
+    void cancel() override { set(Duration{0}); }
 
 private:
+    void set(Duration at)
+    {
+        const auto seconds = std::chrono::floor<std::chrono::seconds>(at);
+        itimerspec expiry{};
+        expiry.it_value = {static_cast<time_t>(seconds.count()), static_cast<long>((at - seconds).count())};
+        timerfd_settime(m_fd, TFD_TIMER_ABSTIME, &expiry, nullptr);
+    }
+
     int m_fd;
     std::unique_ptr<QSocketNotifier> m_notifier;
 };

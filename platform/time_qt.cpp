@@ -17,8 +17,6 @@
 
 namespace platform {
 
-using Duration = std::chrono::nanoseconds;
-
 namespace {
 
 // A precise QTimer fires about 0.2 ms after its whole milliseconds, so rounding

@@ -19,7 +19,6 @@ namespace platform {
 
 namespace {
 
-using Duration = std::chrono::nanoseconds;
 using namespace std::chrono_literals;
 
 using Milliseconds = std::chrono::duration<double, std::milli>;
@@ -36,23 +35,19 @@ Duration clockFloor{0};
 
 VisibleTime visibleTime;
 
-// The browser's own timeouts and frames, called back through the two
+// The browser's own timeouts, frames and visibility, called back through the
 // exported functions below. Not emscripten's wrappers: since 3.1.6x those end
 // the runtime after a timeout's callback in a build without main(), and no
 // timeout is called back after that.
 // clang-format off
-EM_JS(int, web_request_frame, (), {
-    return requestAnimationFrame((time) => Module['_tarvelin_on_frame'](time));
-});
+EM_JS(int, web_request_frame, (), { return requestAnimationFrame((time) => Module['_tarvelin_on_frame'](time)); });
 EM_JS(void, web_cancel_frame, (int request), { cancelAnimationFrame(request); });
-EM_JS(int, web_set_timeout, (double ms), {
-    return setTimeout(() => Module['_tarvelin_on_timeout'](), ms);
-});
+EM_JS(int, web_set_timeout, (double ms), { return setTimeout(() => Module['_tarvelin_on_timeout'](), ms); });
 EM_JS(void, web_clear_timeout, (int timeout), { clearTimeout(timeout); });
-EM_JS(int, web_watch_visibility, (), {
-    document.addEventListener('visibilitychange',
-                              () => Module['_tarvelin_on_visibility'](document.hidden ? 1 : 0, performance.now()));
-    return document.hidden ? 1 : 0;
+EM_JS(void, web_watch_visibility, (), {
+    const report = () => Module['_tarvelin_on_visibility'](document.hidden ? 1 : 0, performance.now());
+    document.addEventListener('visibilitychange', report);
+    report(); // opened in a background tab, the page starts hidden
 });
 // clang-format on
 
@@ -111,7 +106,7 @@ public:
         reschedule();
     }
 
-    // Shown again, the frames' rhythm is learnt afresh after the gap.
+    // Hidden, nothing is asked of the browser; shown again, the frames' rhythm is learnt afresh.
     void onVisibilityChange() { reschedule(); }
 
     static inline FrameAlarm *current = nullptr; // the one the browser calls back
@@ -184,33 +179,25 @@ EMSCRIPTEN_KEEPALIVE void tarvelin_on_timeout()
 
 EMSCRIPTEN_KEEPALIVE void tarvelin_on_visibility(int hidden, double time)
 {
-    if (hidden)
-        visibleTime.hide(fromMs(time));
-    else
-        visibleTime.show(fromMs(time));
+    visibleTime.setHidden(hidden != 0, fromMs(time));
     if (FrameAlarm *alarm = FrameAlarm::current)
         alarm->onVisibilityChange();
 }
 
 } // extern "C"
 
-std::chrono::nanoseconds SteadyClock::now() const
+Duration SteadyClock::now() const
 {
     return std::max(visibleTime.fromBrowser(fromMs(emscripten_get_now())), clockFloor);
 }
 
 // The page has one thread, and blocking it would freeze the page: no sleep.
-void SteadyClock::sleepUntil(std::chrono::nanoseconds /*at*/) const {}
+void SteadyClock::sleepUntil(Duration /*at*/) const {}
 
 Clock &systemClock()
 {
     static SteadyClock clock;
-    static const bool watching = [] {
-        if (web_watch_visibility())
-            visibleTime.hide(fromMs(emscripten_get_now())); // opened in a background tab
-        return true;
-    }();
-    (void)watching;
+    static const bool watching [[maybe_unused]] = (web_watch_visibility(), true);
     return clock;
 }
 

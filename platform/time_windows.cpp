@@ -12,6 +12,7 @@
 #include <windows.h>
 #include <timeapi.h>
 
+#include <memory>
 #include <utility>
 
 // Older MinGW headers lack it.
@@ -23,41 +24,30 @@ namespace platform {
 
 namespace {
 
-class HighResolutionTimer {
-public:
-    // Auto-reset: a wait that it satisfies resets it, so it fires once a setting.
-    HighResolutionTimer()
-        : m_handle(CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS))
-    {
-    }
-    ~HighResolutionTimer()
-    {
-        if (m_handle)
-            CloseHandle(m_handle);
-    }
-    HighResolutionTimer(const HighResolutionTimer &) = delete;
-    HighResolutionTimer &operator=(const HighResolutionTimer &) = delete;
+// Auto-reset: a wait that it satisfies resets it, so it fires once a setting.
+// Null where this Windows has none.
+using HighResolutionTimer = std::unique_ptr<void, decltype(&CloseHandle)>;
 
-    [[nodiscard]] HANDLE handle() const { return m_handle; } // null where this Windows has none
-    // Relative, so it counts on the steady clock's interrupt time, whatever the wall clock does.
-    void fireAt(std::chrono::nanoseconds now, std::chrono::nanoseconds at)
-    {
-        LARGE_INTEGER due;
-        due.QuadPart = relativeDueTime(now, at);
-        SetWaitableTimer(m_handle, &due, 0, nullptr, nullptr, FALSE);
-    }
-    void cancel() { CancelWaitableTimer(m_handle); }
+HighResolutionTimer makeHighResolutionTimer()
+{
+    return {CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS),
+            &CloseHandle};
+}
 
-private:
-    HANDLE m_handle;
-};
+// Relative, so it counts on the steady clock's interrupt time, whatever the wall clock does.
+void fireAt(HANDLE timer, Duration now, Duration at)
+{
+    LARGE_INTEGER due;
+    due.QuadPart = relativeDueTime(now, at);
+    SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE);
+}
 
 class WaitableTimerWait final : public Alarm {
 public:
-    WaitableTimerWait(std::unique_ptr<HighResolutionTimer> timer, const Clock &clock, std::function<void()> onWake)
+    WaitableTimerWait(HighResolutionTimer timer, const Clock &clock, std::function<void()> onWake)
         : m_clock(clock)
         , m_timer(std::move(timer))
-        , m_notifier(std::make_unique<QWinEventNotifier>(m_timer->handle()))
+        , m_notifier(std::make_unique<QWinEventNotifier>(m_timer.get()))
     {
         QObject::connect(m_notifier.get(), &QWinEventNotifier::activated, m_notifier.get(), std::move(onWake));
     }
@@ -66,12 +56,12 @@ public:
         m_notifier.reset(); // before the handle it watches goes
     }
 
-    void wakeAt(Duration at) override { m_timer->fireAt(m_clock.now(), at); }
-    void cancel() override { m_timer->cancel(); }
+    void wakeAt(Duration at) override { fireAt(m_timer.get(), m_clock.now(), at); }
+    void cancel() override { CancelWaitableTimer(m_timer.get()); }
 
 private:
     const Clock &m_clock;
-    std::unique_ptr<HighResolutionTimer> m_timer;
+    HighResolutionTimer m_timer;
     std::unique_ptr<QWinEventNotifier> m_notifier;
 };
 
@@ -79,21 +69,19 @@ private:
 
 std::unique_ptr<Alarm> makeSystemWait(const Clock &clock, std::function<void()> onWake)
 {
-    auto timer = std::make_unique<HighResolutionTimer>();
-    if (!timer->handle())
-        return nullptr;
-    return std::make_unique<WaitableTimerWait>(std::move(timer), clock, std::move(onWake));
+    HighResolutionTimer timer = makeHighResolutionTimer();
+    return timer ? std::make_unique<WaitableTimerWait>(std::move(timer), clock, std::move(onWake)) : nullptr;
 }
 
-void sleepThreadUntil(std::chrono::nanoseconds at)
+void sleepThreadUntil(Duration at)
 {
-    thread_local HighResolutionTimer timer;
-    if (!timer.handle()) {
+    thread_local const HighResolutionTimer timer = makeHighResolutionTimer();
+    if (!timer) {
         sleepOnQt(at);
         return;
     }
-    timer.fireAt(systemClock().now(), at);
-    WaitForSingleObject(timer.handle(), INFINITE);
+    fireAt(timer.get(), systemClock().now(), at);
+    WaitForSingleObject(timer.get(), INFINITE);
 }
 
 void keepTimeOnThisThread()

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/timer.h"
 
-#include "platform/clock.h"
 #include "platform/program_end.h"
 
 #include <optional>
@@ -9,15 +8,11 @@
 
 namespace platform {
 
-using Duration = TickSchedule::Duration;
-
-namespace {
-struct ClockTimer;
-} // namespace
-
 // Every timer of a source sleeps on its one alarm, which wakes for the
 // earliest tick any of them awaits.
 struct ClockTimeSource::Impl {
+    struct ClockTimer;
+
     Impl(const Clock &clock, const AlarmFactory &makeAlarm)
         : clock(clock)
         , alarm(makeAlarm(clock, [this] { deliverDue(); }))
@@ -34,10 +29,8 @@ struct ClockTimeSource::Impl {
     bool delivering = false;
 };
 
-namespace {
-
-struct ClockTimer final : TimerBackend {
-    ClockTimer(std::function<void()> onTick, ClockTimeSource::Impl &source)
+struct ClockTimeSource::Impl::ClockTimer final : TimerBackend {
+    ClockTimer(std::function<void()> onTick, Impl &source)
         : onTick(std::move(onTick))
         , source(source)
     {
@@ -80,11 +73,9 @@ struct ClockTimer final : TimerBackend {
 
     std::function<void()> onTick;
     std::function<std::int64_t()> lookahead;
-    ClockTimeSource::Impl &source;
+    Impl &source;
     TickSchedule schedule{Duration{0}};
 };
-
-} // namespace
 
 void ClockTimeSource::Impl::deliverDue()
 {
@@ -140,7 +131,7 @@ ClockTimeSource::~ClockTimeSource() = default;
 
 std::unique_ptr<TimerBackend> ClockTimeSource::makeTimer(std::function<void()> onTick)
 {
-    return std::make_unique<ClockTimer>(std::move(onTick), *m_impl);
+    return std::make_unique<Impl::ClockTimer>(std::move(onTick), *m_impl);
 }
 
 void ClockTimeSource::runBetweenTicks(const std::function<void()> &event)

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/clock.h"
+
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -10,16 +11,11 @@
 
 namespace platform {
 
-class Clock;
-
-// Calls back once, about an absolute time on its clock. What a time source
-// sleeps on calls back at or after it, never before; the system's own waits
-// underneath (system_time.h) may be a little early. Tests put a hand-fired
-// one in its place.
+// Calls back once, about an absolute time on its clock. What a time source sleeps
+// on calls back at or after it, never before; the system's own waits underneath
+// (system_time.h) may be a little early. Tests put a hand-fired one in its place.
 class Alarm {
 public:
-    using Duration = std::chrono::nanoseconds;
-
     virtual ~Alarm() = default;
     virtual void wakeAt(Duration deadline) = 0; // replaces any earlier request
     virtual void cancel() = 0;
@@ -32,13 +28,10 @@ using AlarmFactory = std::function<std::unique_ptr<Alarm>(const Clock &clock, st
 // of Qt: the caller wakes up, hands it the time and delivers what is due.
 class TickSchedule {
 public:
-    using Duration = std::chrono::nanoseconds;
-
     explicit TickSchedule(Duration period) { setPeriod(period); }
 
     // A shorter period than 1 ms would hand out ticks faster than anything could use them.
     void setPeriod(Duration period) { m_period = std::max<Duration>(period, std::chrono::milliseconds(1)); }
-    [[nodiscard]] Duration period() const { return m_period; }
 
     // The first tick falls one period after `from`.
     void start(Duration from)
@@ -53,18 +46,16 @@ public:
     // Hands out the next tick: returns its due time and moves on to the one after.
     Duration takeNext() { return std::exchange(m_nextDue, m_nextDue + m_period); }
 
-    // The caller means to sleep until the tick `ticks` from now (1: the next
-    // one), delivering those before it together with it; at most 1000 ahead,
-    // so a burst stays small.
+    // The caller means to sleep until the tick `ticks` from now (1: the next), delivering
+    // those before it together with it; at most 1000 ahead, so a burst stays small.
     void awaitTick(std::int64_t ticks)
     {
         m_awaited = m_nextDue + m_period * (std::clamp<std::int64_t>(ticks, 1, 1000) - 1);
     }
     [[nodiscard]] Duration awaited() const { return m_awaited; }
 
-    // A wake-up a second or more after the awaited tick means the program was
-    // held up or suspended: the timeline moves on by that much, and nothing is
-    // raced through. Returns whether it moved.
+    // A wake-up a second or more after the awaited tick means the program was held up or
+    // suspended: the timeline moves on by that much, nothing raced through. Returns whether it moved.
     bool resumeIfLate(Duration now)
     {
         const Duration lateness = now - m_awaited;

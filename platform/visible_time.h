@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/clock.h"
+
 #include <algorithm>
-#include <chrono>
 #include <optional>
 
 namespace platform {
@@ -12,19 +13,15 @@ namespace platform {
 // exercise stands still while nobody sees it and goes on where it stood.
 class VisibleTime {
 public:
-    using Duration = std::chrono::nanoseconds;
-
-    void hide(Duration at)
+    // The page hid or showed at `at`; a second hide keeps the first.
+    void setHidden(bool hidden, Duration at)
     {
-        if (!m_hiddenSince)
+        if (hidden && !m_hiddenSince)
             m_hiddenSince = at;
-    }
-    void show(Duration at)
-    {
-        if (!m_hiddenSince)
-            return;
-        m_hiddenTotal += std::max(at - *m_hiddenSince, Duration{0});
-        m_hiddenSince.reset();
+        if (!hidden && m_hiddenSince) {
+            m_hiddenTotal += std::max(at - *m_hiddenSince, Duration{0});
+            m_hiddenSince.reset();
+        }
     }
     [[nodiscard]] bool isHidden() const { return m_hiddenSince.has_value(); }
 

@@ -9,7 +9,7 @@
 
 using namespace std::chrono_literals;
 using platform::FramePacer;
-using Duration = FramePacer::Duration;
+using platform::Duration;
 
 namespace {
 

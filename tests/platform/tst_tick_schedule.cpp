@@ -8,7 +8,7 @@ using platform::TickSchedule;
 
 namespace {
 
-int ms(TickSchedule::Duration d)
+int ms(platform::Duration d)
 {
     return int(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
 }

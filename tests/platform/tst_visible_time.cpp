@@ -7,7 +7,7 @@
 #include <chrono>
 
 using platform::VisibleTime;
-using Duration = VisibleTime::Duration;
+using platform::Duration;
 using namespace std::chrono_literals;
 
 class tst_VisibleTime : public QObject {
@@ -49,12 +49,9 @@ void tst_VisibleTime::hiddenSpansDoNotCount()
         const Duration moment = std::chrono::milliseconds(at[i]);
         switch (events[i].toLatin1()) {
         case 'h':
-            time.hide(moment);
-            QVERIFY(time.isHidden());
-            break;
         case 's':
-            time.show(moment);
-            QVERIFY(!time.isHidden());
+            time.setHidden(events[i] == u'h', moment);
+            QCOMPARE(time.isHidden(), events[i] == u'h');
             break;
         default:
             QCOMPARE(time.fromBrowser(moment), Duration(std::chrono::milliseconds(expected[i])));
