@@ -105,9 +105,9 @@ bench: bench-deps
 # minutes). Not part of `make test`.
 bench-web: bench-deps test-deps web
 	$(call build-preset,release)
-	cmake --build --preset release --target core_trace damage_watch --parallel $(JOBS)
+	cmake --build --preset release --target core_trace --parallel $(JOBS)
 	@folder=$(call run_folder,bench-web); node bench/web/bench_web.mjs build/web bench/web/plain \
-	  build/release/tests/core_trace build/release/bench/damage_watch $$folder && \
+	  build/release/tests/core_trace $$folder && \
 	  $(PYTHON) bench/judge.py web $$folder docs/performance-web.md
 
 # Ten minutes of the real window at the fastest pace; fails if memory grows by 1 MB.

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// `make bench`'s collector: the real exercise window on its nominal timeline,
-// at its handlers and at the X server's pixels, on our two alarms and on plain
-// Qt timers side by side; what it costs; how fast it starts; and the machine's
-// stalls meanwhile. It writes records into the folder named by its argument,
-// for bench/judge.py, and judges nothing. Linux only.
+// `make bench`'s collector (Linux only): the real exercise window against its
+// nominal timeline, at its handlers and at the X server's pixels, on our two
+// alarms and plain Qt timers side by side; what it costs; how fast it starts;
+// the machine's stalls. Writes records into the folder named by its argument.
 //   bench_timing <folder>       the bench; each child is this program again
 //   bench_timing <folder> soak  `make soak`: ten minutes at the fastest pace
 #include "bench/records.h"
@@ -30,6 +29,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -39,6 +39,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <map>
 #include <memory>
@@ -70,21 +71,19 @@ struct Scenario {
     int clicks = 0;                    // "versnel" clicks, each in the last 50 ms before a step
     bool cpu = false;                  // measures CPU time instead of watching pixels
     bool soak = false;                 // a speed click pair every 250 ms; the resident memory every 10 s
-    // Each kind starts only where its start-up falls on no onset of those
-    // started before it, as a user's first series has no other program starting.
+    // Each kind starts only where its start-up falls on no onset of those started
+    // before it, as a user's first series has no other program starting.
     bool quietStarts = false;
-    // Plain Qt runs at the lowest priority, with an X server of its own at
-    // that priority: its timer ticks at moments that drift against ours, and
-    // where one woke with one of ours, ours would wait for the core now and
-    // then. Where its CPU time is measured, it runs at the normal priority.
+    // Plain Qt runs at the lowest priority, on an X server of its own at that priority:
+    // its ticks drift against ours, and where one woke with one of ours, ours would
+    // wait for the core. Where its CPU time is measured, at the normal priority.
     bool plainAside = false;
 };
 
-// A moment at which the stimulus area changes: a step (show, hide or the
-// pause picture) or the end of a pause.
+// A moment at which the stimulus area changes: a step ("show", "hide" or
+// "pause_start") or the end of a pause ("pause_end").
 struct Onset {
-    enum class Kind { Show, Hide, PauseStart, PauseEnd };
-    Kind kind;
+    std::string_view kind;
     std::int64_t atUs; // after the pacing timer started
 };
 
@@ -138,8 +137,7 @@ std::vector<Onset> nominalOnsets(const core::ExerciseState &start, const std::ve
         if ((what != "stimulus" && what != "pause") || on == was)
             return;
         was = on;
-        const Onset::Kind kind = what == "stimulus" ? (on ? Onset::Kind::Show : Onset::Kind::Hide)
-                                                    : (on ? Onset::Kind::PauseStart : Onset::Kind::PauseEnd);
+        const std::string_view kind = what == "stimulus" ? (on ? "show" : "hide") : (on ? "pause_start" : "pause_end");
         onsets.push_back({kind, std::chrono::duration_cast<std::chrono::microseconds>(rig.elapsed()).count()});
     };
     for (const Click &click : clicks) {
@@ -160,7 +158,7 @@ std::int64_t stepTime(const core::ExerciseState &start, const std::vector<Click>
 {
     int seen = 0;
     for (const Onset &onset : nominalOnsets(start, clicks, untilUs)) {
-        if (onset.kind != Onset::Kind::PauseEnd && ++seen == number)
+        if (onset.kind != "pause_end" && ++seen == number)
             return onset.atUs;
     }
     return never;
@@ -202,6 +200,19 @@ PlannedRun plannedRun(const Scenario &s, int round)
 
 constexpr const char *childVariable = "TARVELIN_BENCH_CHILD";
 
+// How long the calling thread has been ready to run but waiting for a core, all told.
+Nanos runQueueWaitNow()
+{
+    // Kept open: reading again costs a few µs, opening again many more.
+    thread_local const int fd = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+    char text[96] = {};
+    if (fd < 0 || ::pread(fd, text, sizeof text - 1, 0) <= 0)
+        return Nanos{0};
+    char *rest = nullptr;
+    std::strtoull(text, &rest, 10); // time on a core
+    return Nanos(std::strtoull(rest, nullptr, 10));
+}
+
 // The application, noting when each repaint of a window starts.
 class RecordingApplication final : public QApplication {
 public:
@@ -240,13 +251,11 @@ std::unique_ptr<QProcess> startChild(const QString &mode, const QProcessEnvironm
     return child;
 }
 
-// When each child starts making its window, after the first. The next starts
-// 267 ms after the one before, when that one has made and shown its window
-// (some 50-100 ms of work, which would otherwise fall on the other's first
-// steps), and 17 ms further along the 50 ms grid of the steps, so that the
-// steps, spins and repaints of the kinds do not meet on the two cores. Where
-// the scenario asks for quiet starts, it waits on along that grid until its
-// start-up holds no onset of those started before it.
+// When each child starts making its window: 267 ms after the one before, when
+// that one has shown its window (50-100 ms of work that would fall on the
+// other's first steps), 17 ms along the 50 ms grid of the steps, so that the
+// kinds' steps, spins and repaints do not meet on the two cores. For quiet
+// starts, on along that grid until no onset of those before falls in it.
 std::vector<Nanos> startOffsets(const std::vector<const Scenario *> &scenarios, int round)
 {
     using std::chrono::milliseconds;
@@ -320,8 +329,15 @@ private:
     std::vector<QString> m_names;
 };
 
-bool runTogether(const std::vector<const Scenario *> &scenarios, int round, const Displays &displays, const QString &folder)
+// One round of the scenarios named, all at once, each in every timer kind.
+bool run(std::initializer_list<std::string_view> names, int round, const Displays &displays, const QString &folder)
 {
+    std::vector<const Scenario *> scenarios;
+    for (const std::string_view name : names) {
+        scenarios.push_back(scenarioNamed(name));
+        std::fprintf(stderr, "%s ", name.data());
+    }
+    std::fprintf(stderr, "(round %d): every timer kind at once\n", round + 1);
     const Nanos start = steadyNow() + std::chrono::milliseconds(1500);
     const std::vector<Nanos> offsets = startOffsets(scenarios, round);
     std::size_t slot = 0;
@@ -350,79 +366,8 @@ bool runTogether(const std::vector<const Scenario *> &scenarios, int round, cons
     return fine;
 }
 
-void recordStartup(const QProcessEnvironment &env, std::FILE *out)
-{
-    const Nanos asked = steadyNow();
-    auto child = startChild(QStringLiteral("startup"), env);
-    child->waitForFinished(60'000);
-    const QString text = QString::fromLatin1(child->readAllStandardOutput());
-    if (text.startsWith(QStringLiteral("shown ")))
-        writeRecord(out, "startup", {{"asked", asked.count()}, {"shown", text.mid(6).trimmed().toLongLong()}});
-}
-
 constexpr auto holdUpLength = 60ms;
 constexpr auto holdUpLead = 30ms; // it starts this long before the step is due
-
-// The window's timers, watched from the time source they are made on: when
-// the first is enabled (the pacing timer, whose start is the origin of the
-// nominal timeline), when each tick's handler starts, and when each click
-// comes to the engine.
-class WatchedSource final : public platform::TimeSource {
-public:
-    explicit WatchedSource(platform::TimeSource &inner)
-        : m_inner(inner)
-    {
-    }
-
-    std::unique_ptr<platform::TimerBackend> makeTimer(std::function<void()> onTick) override
-    {
-        auto watched = [this, onTick = std::move(onTick)] {
-            tickStart = steadyNow();
-            inTick = true;
-            onTick();
-            inTick = false;
-        };
-        return std::make_unique<Backend>(m_inner.makeTimer(std::move(watched)), *this);
-    }
-    // When the handler that makes an onset started: the tick it is in, if any.
-    [[nodiscard]] Nanos onsetNow() const { return inTick ? tickStart : steadyNow(); }
-    void runBetweenTicks(const std::function<void()> &event) override
-    {
-        // Just before the engine reads the clock to judge which ticks come first: read after
-        // those, a tick that fell due meanwhile would be replayed on the click's other side.
-        clicks.push_back(steadyNow());
-        m_inner.runBetweenTicks(event);
-    }
-
-    std::optional<Nanos> origin;
-    std::vector<Nanos> clicks;
-    Nanos tickStart{0};
-    bool inTick = false;
-
-private:
-    class Backend final : public platform::TimerBackend {
-    public:
-        Backend(std::unique_ptr<platform::TimerBackend> inner, WatchedSource &source)
-            : m_inner(std::move(inner))
-            , m_source(source)
-        {
-        }
-        void setInterval(std::int32_t ms) override { m_inner->setInterval(ms); }
-        void setEnabled(bool enabled) override
-        {
-            if (enabled && !m_source.origin)
-                m_source.origin = steadyNow();
-            m_inner->setEnabled(enabled);
-        }
-        void setLookahead(std::function<std::int64_t()> f) override { m_inner->setLookahead(std::move(f)); }
-
-    private:
-        std::unique_ptr<platform::TimerBackend> m_inner;
-        WatchedSource &m_source;
-    };
-
-    platform::TimeSource &m_inner;
-};
 
 // What a window would have on plain QTimers, to measure ours against: one
 // handler call per timeout of a default (coarse) QTimer, counted from each
@@ -507,8 +452,6 @@ private:
     QProcess m_process;
 };
 
-constexpr std::array<const char *, 4> onsetNames{"show", "hide", "pause_start", "pause_end"}; // by Onset::Kind
-
 int runTimelineChild(RecordingApplication &app, const Scenario &s, TimerKind kind, int round, Nanos start)
 {
     PlannedRun plan = plannedRun(s, round);
@@ -523,18 +466,38 @@ int runTimelineChild(RecordingApplication &app, const Scenario &s, TimerKind kin
     if (kind != TimerKind::PlainQt)
         ours.emplace(platform::systemClock(), kind == TimerKind::Linux ? platform::systemAlarms(planner)
                                                                         : platform::portableAlarms(planner));
-    WatchedSource source(ours ? static_cast<platform::TimeSource &>(*ours) : plainQt);
+    // The window's timers, watched from the time source they are made on: when
+    // the first is enabled (the pacing timer, whose start is the origin of the
+    // nominal timeline), when each tick's handler starts, and when each click
+    // comes to the engine.
+    TimeSourceTap source(ours ? static_cast<platform::TimeSource &>(*ours) : plainQt);
+    std::optional<Nanos> enabledAt;
+    std::optional<Nanos> tickStart;
+    std::vector<Nanos> clickTimes;
+    source.onEnabled = [&] {
+        if (!enabledAt)
+            enabledAt = steadyNow();
+    };
+    source.aroundTick = [&](const std::function<void()> &tick) {
+        tickStart = steadyNow();
+        tick();
+        tickStart.reset();
+    };
+    // Just before the engine reads the clock to judge which ticks come first: read after
+    // those, a tick that fell due meanwhile would be replayed on the click's other side.
+    source.beforeEvent = [&] { clickTimes.push_back(steadyNow()); };
     platform::RandomSource random(platform::systemClock());
     // As the settings window's Start does: make the window, then show it at once.
     windows::frm_werk window(state, random, source);
-    const Nanos origin = source.origin.value_or(steadyNow());
+    const Nanos origin = enabledAt.value_or(steadyNow());
     const Nanos cpuFrom = cpuNow();
     auto *stimulus = window.findChild<QLabel *>(QStringLiteral("txt_string"));
     auto *picture = window.findChild<QLabel *>(QStringLiteral("Picture1"));
     // Each onset: when its handler started, and the thread's wait for a core all told then.
     std::vector<std::pair<Nanos, Nanos>> handled;
     handled.reserve(1 << 14);
-    const auto onset = [&](bool) { handled.emplace_back(source.onsetNow(), runQueueWaitNow()); };
+    // When the handler that makes an onset started: the tick it is in, if any.
+    const auto onset = [&](bool) { handled.emplace_back(tickStart.value_or(steadyNow()), runQueueWaitNow()); };
     const ShowHideWatch stimulusWatch(stimulus, onset);
     const ShowHideWatch pauseWatch(picture, onset);
     std::optional<PixelWatch> pixels;
@@ -548,10 +511,7 @@ int runTimelineChild(RecordingApplication &app, const Scenario &s, TimerKind kin
     std::vector<std::pair<Nanos, Nanos>> holdUps;
     int stepNumber = 0;
     for (const Onset &onset : plan.onsets) {
-        if (onset.kind == Onset::Kind::PauseEnd)
-            continue;
-        ++stepNumber;
-        if (std::find(s.holdUpSteps.begin(), s.holdUpSteps.end(), stepNumber) == s.holdUpSteps.end())
+        if (onset.kind == "pause_end" || std::count(s.holdUpSteps.begin(), s.holdUpSteps.end(), ++stepNumber) == 0)
             continue;
         const Nanos from = at(onset.atUs) - holdUpLead;
         holdUps.emplace_back(from, from + holdUpLength);
@@ -584,8 +544,8 @@ int runTimelineChild(RecordingApplication &app, const Scenario &s, TimerKind kin
     const Nanos cpu = cpuNow() - cpuFrom;
     const Nanos wall = steadyNow() - origin;
     // The timeline the engine should have had with the clicks at the moments they came.
-    for (std::size_t i = 0; i < clicks.size() && i < source.clicks.size(); ++i)
-        clicks[i].atUs = std::chrono::duration_cast<std::chrono::microseconds>(source.clicks[i] - origin).count();
+    for (std::size_t i = 0; i < clicks.size() && i < clickTimes.size(); ++i)
+        clicks[i].atUs = std::chrono::duration_cast<std::chrono::microseconds>(clickTimes[i] - origin).count();
     const std::vector<Onset> nominal = clicks.empty() ? plan.onsets : nominalOnsets(plan.state, clicks, plan.untilUs);
 
     std::FILE *out = openChildRecords();
@@ -594,7 +554,7 @@ int runTimelineChild(RecordingApplication &app, const Scenario &s, TimerKind kin
     writeRecord(out, "run", {{"scenario", s.name}, {"round", std::int64_t{round}}, {"kind", kindNames[std::size_t(kind)]},
                              {"origin", origin.count()}, {"waited_at_start", waitedAtStart.count()}});
     for (const Onset &onset : nominal)
-        writeRecord(out, "nominal", {{"onset", onsetNames[std::size_t(onset.kind)]}, {"at", onset.atUs * 1000}});
+        writeRecord(out, "nominal", {{"onset", onset.kind}, {"at", onset.atUs * 1000}});
     for (const auto &[when, waited] : handled)
         writeRecord(out, "handled", {{"at", when.count()}, {"waited", waited.count()}});
     if (pixels)
@@ -630,20 +590,6 @@ int runStartupChild()
     return windows::runProgram();
 }
 
-// One round of the scenarios named, all at once, each in every timer kind.
-bool run(std::initializer_list<std::string_view> names, int round, const Displays &displays, const QString &folder)
-{
-    std::vector<const Scenario *> scenarios;
-    int seconds = 0;
-    for (const std::string_view name : names) {
-        scenarios.push_back(scenarioNamed(name));
-        seconds = std::max(seconds, scenarios.back()->seconds);
-        std::fprintf(stderr, "%s ", name.data());
-    }
-    std::fprintf(stderr, "(round %d): %d s, every timer kind at once\n", round + 1, seconds);
-    return runTogether(scenarios, round, displays, folder);
-}
-
 int runBench(const QString &folder, bool soak)
 {
     if (!QDir().mkpath(folder))
@@ -668,8 +614,14 @@ int runBench(const QString &folder, bool soak)
     std::FILE *out = std::fopen(qPrintable(folder + QStringLiteral("/machine.jsonl")), "w");
     if (!out)
         return 2;
-    for (int i = 0; i < 5; ++i)
-        recordStartup(displays.environment(TimerKind::Linux, false), out);
+    for (int i = 0; i < 5; ++i) {
+        const Nanos asked = steadyNow();
+        auto child = startChild(QStringLiteral("startup"), displays.environment(TimerKind::Linux, false));
+        child->waitForFinished(60'000);
+        const QString text = QString::fromLatin1(child->readAllStandardOutput());
+        if (text.startsWith(QStringLiteral("shown ")))
+            writeRecord(out, "startup", {{"asked", asked.count()}, {"shown", text.mid(6).trimmed().toLongLong()}});
+    }
 #ifdef NDEBUG
     writeRecord(out, "machine", {{"qt", qVersion()}, {"build", "optimised"}});
 #else

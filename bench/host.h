@@ -13,9 +13,6 @@ using Nanos = std::chrono::nanoseconds;
     return std::chrono::steady_clock::now().time_since_epoch();
 }
 [[nodiscard]] Nanos cpuNow(); // of this process, all threads
-// How long the calling thread has been ready to run but waiting for a core,
-// all told; zero where the system does not say.
-[[nodiscard]] Nanos runQueueWaitNow();
 // Whether this is Wine, whose waits end on whole milliseconds as a rule.
 [[nodiscard]] bool onWine();
 

@@ -16,11 +16,6 @@ Nanos cpuNow()
     return Nanos((ticks(kernel) + ticks(user)) * 100);
 }
 
-Nanos runQueueWaitNow()
-{
-    return Nanos{0};
-}
-
 bool onWine()
 {
     // Its ntdll says who it is.

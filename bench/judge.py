@@ -1,15 +1,11 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""The benches' one judge: reads the records a collector wrote into a run's
-folder, holds them to the targets in bench/targets.csv and writes the report
-with its pictures.
-
+"""The benches' one judge: holds the records a collector wrote into a run's
+folder to bench/targets.csv and writes the report with its pictures.
     judge.py desktop|web|wakeups|soak <run folder> [<report.md>]
-
-Each target is met; missed by the program; or not judged, where more than 3 %
-of its samples had to be left out as the machine's doing. The exit status is
-1 if any target was missed, else 2 if any was not judged, else 0.
-"""
+Each target is met, missed by the program, or not judged (more than 3 % of its
+samples left out as the machine's doing). Exit status: 1 if any was missed, else
+2 if any was not judged, else 0."""
 import collections
 import csv
 import datetime
@@ -32,13 +28,10 @@ MET, MISSED, NOT_JUDGED = 'met', 'missed', 'not judged'
 LEFT_OUT_BOUND = 0.03  # more left out, and a figure could hide a fault of ours
 EXPLAIN_MS = 0.2       # an onset later than this is looked at for the machine's doing
 NAN = float('nan')
-# What a bench gives the judge: its measures by target name, its kinds and
-# their labels, the function that draws its picture, a word on the machine,
-# and where it ran.
+# What a bench gives the judge: its measures by target name, its kinds and their
+# labels, what draws its picture, a word on the machine, and where it ran.
 Bench = collections.namedtuple('Bench', 'measures kinds picture about where', defaults=('native',))
 
-
-# ---- reading -------------------------------------------------------------
 
 def read_targets(bench=None):
     with open(TARGETS, encoding='utf-8', newline='') as f:
@@ -51,22 +44,17 @@ def read_targets(bench=None):
 
 def read_records(path):
     """Every record of a file, by type; none if the collector wrote no such file."""
-    out = {}
-    if not pathlib.Path(path).exists():
-        return out
-    with open(path, encoding='utf-8') as f:
-        for line in f:
-            if line.strip():
-                record = json.loads(line)
-                out.setdefault(record['type'], []).append(record)
+    out, path = {}, pathlib.Path(path)
+    for line in path.read_text(encoding='utf-8').splitlines() if path.exists() else []:
+        if line.strip():
+            record = json.loads(line)
+            out.setdefault(record['type'], []).append(record)
     return out
 
 
 def folder_files(folder, pattern):
     return {p.stem: read_records(p) for p in sorted(pathlib.Path(folder).glob(pattern))}
 
-
-# ---- statistics ----------------------------------------------------------
 
 def pct(values, p):
     """The nearest-rank percentile; a p99 of fewer than 100 samples is their largest."""
@@ -145,8 +133,6 @@ def judged(values, machine):
     values, machine = np.asarray(values, dtype=float), np.asarray(machine, dtype=bool)
     return values[~machine] if values.size else values
 
-
-# ---- make bench ----------------------------------------------------------
 
 DESKTOP_KINDS = {'linux': 'ours, Linux alarm', 'portable': 'ours, portable alarm', 'plain': 'plain Qt timers'}
 FIRST_SERIES = 21  # its steps; the pause end after them opens the next
@@ -232,8 +218,6 @@ def desktop_measures(folder):
     def drift(kind):
         rows = [row for rows, _ in of('holdups', kind) for row in rows if not row['holdup']]
         return Figure(abs(float(np.mean(col(rows, 'error')))) if rows else NAN)
-    def hides(kind):
-        return pooled(kind, 'queue', lambda row: row['onset'] == 'hide')
     def largest(v):
         return float(v.max()) if v.size else NAN
 
@@ -245,7 +229,7 @@ def desktop_measures(folder):
         'clicks-p99': click_figure,
         'holdup-drift': drift,
         'pixels-p99': lambda k: Figure(pct(pooled(k, 'pixel_error'), 0.99)),
-        'repaint-on-hide-p99': lambda k: Figure(pct(hides(k), 0.99)),
+        'repaint-on-hide-p99': lambda k: Figure(pct(pooled(k, 'queue', lambda row: row['onset'] == 'hide'), 0.99)),
         'memory-2000': lambda k: Figure(usage('cpu2000', k, cpu=False)),
         'startup': lambda k: Figure(pct(startups, 0.5)) if k == 'linux' else None,
     }
@@ -266,8 +250,6 @@ def desktop_measures(folder):
                  f'{EXPLAIN_MS} ms late with no stall seen, counted in every figure: {late["linux"]} on the Linux alarm, '
                  f'{late["portable"]} on the portable one.')
 
-
-# ---- make bench-web ------------------------------------------------------
 
 SLACK = 0.1            # the page's clock and its frames' stamps are coarsened to 0.1 ms
 STALL_GAP = 50         # a gap between frames this long is the machine, not the screen
@@ -293,12 +275,10 @@ def web_run(recs):
     times = np.array([f['time'] for f in frames], dtype=float)
     ran = np.array([f['ran'] for f in frames], dtype=float)
     period = frame_period(times)
-    origin_ns = round(run['time_origin'] * 1e6)  # the pixels are stamped in ns since the epoch
-    pixels = np.array(sorted((p['at'] - origin_ns) / 1e6 for p in recs.get('pixels', [])), dtype=float)
     nominal, changes = recs.get('nominal', []), recs.get('change', [])
     out = {'kind': run['kind'], 'pace': run['pace'], 'period': period, 'changes': [], 'mismatch': None,
            'settings_shown': run.get('settings_shown'),
-           'misses': [], 'half_cycles': 0, 'cpu': recs.get('cpu', [{}])[0], 'times': times}
+           'misses': [], 'half_cycles': 0, 'cpu': recs.get('cpu', [{}])[0]}
     def longest_gap(start, end):
         inside = (times[1:] > start) & (times[:-1] < end)
         return float(np.diff(times)[inside].max()) if inside.any() else 0.0
@@ -331,9 +311,6 @@ def web_run(recs):
                 entry['cause'] = 'machine stall'
             elif gap > 1.5 * period:
                 entry['cause'] = 'dropped frame'
-        p = int(np.searchsorted(pixels, max(frame, change['at']), side='right'))
-        if p < pixels.size:
-            entry['to_pixels'] = pixels[p] - frame
 
     # Each half cycle in whole frames: the nearest number or the one above, as
     # its two moments fall against the frames; one more only over a dropped frame.
@@ -362,7 +339,7 @@ def web_run(recs):
 def web_measures(folder):
     runs = {(r['kind'], r['pace']): r for r in (web_run(recs) for recs in folder_files(folder, 'web-*.jsonl').values())}
     paces, none = (2000, 300, 20), {'changes': [], 'misses': [], 'half_cycles': 0, 'left_out': 0, 'judged': 0, 'nearest': 0,
-                                    'mismatch': 'no run', 'period': NAN, 'drift': NAN, 'cpu': {}, 'times': np.array([])}
+                                    'mismatch': 'no run', 'period': NAN, 'drift': NAN, 'cpu': {}}
     def get(kind, pace):
         return runs.get((kind, pace), none)
     def judged_of(r, value):
@@ -381,8 +358,6 @@ def web_measures(folder):
         f'Left out of our page\'s changes, by what the frames show of the machine: {left}. A first visit shows the settings view {pct(shown, 0.5):.0f} ms after navigation '
         f'(median of {len(shown)}).'))
 
-
-# ---- make bench-windows --------------------------------------------------
 
 WAKE_KINDS = {'system': 'ours, system alarm', 'portable': 'ours, portable alarm', 'plainqt': 'plain precise QTimer',
               'sleep': 'the thread\'s own sleep'}
@@ -423,16 +398,12 @@ def wakeup_measures(folder):
         'wine' if info.get('wine') else 'native')
 
 
-# ---- make soak -----------------------------------------------------------
-
 def soak_measures(folder):
     def growth(kind):  # from the first minute to the end
         kb = [r['kb'] for r in read_records(pathlib.Path(folder) / f'soak-0-{kind}.jsonl').get('resident', []) if r['at_s'] >= 60]
         return Figure(kb[-1] - kb[0] if len(kb) >= 2 else NAN)
     return Bench({'memory-growth': growth}, DESKTOP_KINDS, None, 'The real window at 20 on each timer kind for ten minutes.')
 
-
-# ---- pictures --------------------------------------------------------------
 
 def panels(path, rows, title, draw):
     """A picture of `rows` panels one above the other, each drawn by `draw(axes, row)`."""

@@ -53,12 +53,10 @@ inline void writeRecord(std::FILE *out, std::string_view type, std::initializer_
     std::fputs("}\n", out);
 }
 
-// The machine's stalls: threads, as many as there are cores, that sleep 1 ms
-// at a time on the program's own precise sleep and note every wake-up that
-// came more than `threshold` late. A virtual machine's cores stall apart, and
-// a sleeper sees the stalls of the core its timer is on; they are not pinned
-// to the cores, which would make them take a busy core from the program
-// measured rather than wake on an idle one.
+// The machine's stalls: a thread a core sleeps 1 ms at a time on the program's
+// own precise sleep and notes every wake-up more than `threshold` late. A
+// virtual machine's cores stall apart; a sleeper sees the stalls of the core its
+// timer is on. Pinned, they would take a busy core from the program measured.
 class StallWatch {
 public:
     explicit StallWatch(Nanos threshold)

@@ -1,12 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// `make bench-windows`'s collector: how late each alarm kind wakes at the
-// exercise's paces, on the system it runs on: the system alarm (on Windows the
-// high-resolution waitable timer), the portable alarm, a plain precise QTimer,
-// and the thread's own sleep. Built for Windows and Linux; `make
-// bench-windows` runs it on Wine. Each kind runs in a process of its own, all
-// at once, their deadlines apart by a share of a pace on one timeline of the
-// steady clock, which every process reads alike. Writes records into the
-// folder named by its argument, for bench/judge.py.
+// `make bench-windows`'s collector (on Wine; it builds for Linux too): how late
+// each kind wakes at the exercise's paces. Each kind runs in a process of its
+// own, all at once, their deadlines apart by a share of a pace on one timeline
+// of the steady clock. Writes records into the folder named by its argument.
 #include "bench/host.h"
 #include "bench/records.h"
 #include "platform/clock.h"
@@ -30,7 +26,6 @@
 namespace {
 
 using namespace bench;
-using Duration = std::chrono::nanoseconds;
 
 constexpr const char *childVariable = "TARVELIN_WAKE_BENCH_CHILD";
 constexpr int rounds = 3;
@@ -43,25 +38,26 @@ struct Pace {
 };
 constexpr std::array<Pace, 3> paces{{{1000, 34}, {150, 100}, {10, 100}}};
 
-// Our two alarms, a plain precise QTimer, and the thread's own precise sleep
-// (the program's clock's), the least late any wait of this system can be.
+// Our two alarms (the system one on Windows: the high-resolution waitable
+// timer), a plain precise QTimer, and the thread's own precise sleep (the
+// program's clock's), the least late any wait of this system can be.
 enum class Kind { System, Portable, PlainQt, Sleep };
 constexpr std::array<Kind, 4> kinds{Kind::System, Kind::Portable, Kind::PlainQt, Kind::Sleep};
 constexpr std::array<const char *, 4> kindNames{"system", "portable", "plainqt", "sleep"};
 
 struct Wake {
     std::size_t pace;
-    Duration deadline;
+    Nanos deadline;
 };
 
 // The whole timeline: every round runs the paces in turn, from `origin`.
-std::vector<Wake> timeline(Duration origin, Kind kind)
+std::vector<Wake> timeline(Nanos origin, Kind kind)
 {
     std::vector<Wake> out;
-    Duration segment = origin;
+    Nanos segment = origin;
     for (int round = 0; round < rounds; ++round) {
         for (std::size_t p = 0; p < paces.size(); ++p) {
-            const Duration step = std::chrono::milliseconds(paces[p].ms);
+            const Nanos step = std::chrono::milliseconds(paces[p].ms);
             for (int i = 1; i <= paces[p].wakeUps; ++i)
                 out.push_back({p, segment + step * i + step * int(kind) / int(kinds.size())});
             segment += step * (paces[p].wakeUps + 1);
@@ -72,7 +68,7 @@ std::vector<Wake> timeline(Duration origin, Kind kind)
 
 // One kind: sleeps to each deadline in turn and writes a record a wake-up,
 // how late it woke; then the CPU time of each pace.
-int runChild(Kind kind, Duration origin)
+int runChild(Kind kind, Nanos origin)
 {
     std::FILE *out = openChildRecords();
     if (!out)
@@ -90,15 +86,15 @@ int runChild(Kind kind, Duration origin)
     plain.setTimerType(Qt::PreciseTimer);
     std::function<void()> arm;
     // Read where a pace's run of wake-ups ends, so that reading costs nothing in between.
-    std::array<Duration, paces.size()> cpuOfPace{};
-    Duration cpuFrom{0};
+    std::array<Nanos, paces.size()> cpuOfPace{};
+    Nanos cpuFrom{0};
     const auto onAlarm = [&] {
-        const Duration now = clock.now();
+        const Nanos now = clock.now();
         const Wake &w = wakes[next];
         writeRecord(out, "wake", {{"pace", paces[w.pace].ms}, {"deadline", w.deadline.count()},
                                   {"late", std::int64_t{(now - w.deadline).count()}}});
         if (next + 1 == wakes.size() || wakes[next + 1].pace != w.pace) {
-            const Duration cpu = cpuNow();
+            const Nanos cpu = cpuNow();
             cpuOfPace[w.pace] += cpu - std::exchange(cpuFrom, cpu);
         }
         if (++next < wakes.size())
@@ -120,7 +116,7 @@ int runChild(Kind kind, Duration origin)
     } else {
         QObject::connect(&plain, &QTimer::timeout, onAlarm);
         arm = [&] {
-            const Duration left = std::max(wakes[next].deadline - clock.now(), Duration{0});
+            const Nanos left = std::max(wakes[next].deadline - clock.now(), Nanos{0});
             plain.start(int(std::chrono::ceil<std::chrono::milliseconds>(left).count()));
         };
     }
@@ -137,7 +133,7 @@ int runBench(const QString &folder)
     // Wine's sleeps end up to a millisecond late as a rule; a stall there is more.
     StallWatch stalls(onWine() ? std::chrono::milliseconds(2) : std::chrono::microseconds(100));
     // The children start their timelines together, 2 s on, when all have started.
-    const Duration origin = platform::systemClock().now() + std::chrono::seconds(2);
+    const Nanos origin = platform::systemClock().now() + std::chrono::seconds(2);
     std::vector<std::unique_ptr<QProcess>> children;
     for (std::size_t k = 0; k < kinds.size(); ++k) {
         auto env = QProcessEnvironment::systemEnvironment();
@@ -170,7 +166,7 @@ int main(int argc, char *argv[])
     if (child.size() == 2) {
         for (std::size_t k = 0; k < kinds.size(); ++k) {
             if (child[0] == QString::fromLatin1(kindNames[k]))
-                return runChild(kinds[k], Duration(child[1].toLongLong()));
+                return runChild(kinds[k], Nanos(child[1].toLongLong()));
         }
         return 2;
     }

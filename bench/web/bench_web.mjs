@@ -2,11 +2,10 @@
 // `make bench-web`'s collector: the browser page's timing, seen from outside
 // it, beside the same exercise written on setInterval, in one run. Both run in
 // a headed Chromium, each on an X server of its own (the setInterval page's at
-// the lowest priority), so that pixels reach an X server and are seen there.
-// Writes records, one JSON object a line, into the folder given, for
-// bench/judge.py; judges nothing.
-// node bench_web.mjs <site> <plain page folder> <core_trace> <damage_watch> <folder>
-import { execFileSync, spawn } from 'node:child_process';
+// the lowest priority). Writes records, one JSON object a line, into the
+// folder given, for bench/judge.py; judges nothing.
+// node bench_web.mjs <site> <plain page folder> <core_trace> <folder>
+import { execFileSync } from 'node:child_process';
 import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -15,7 +14,7 @@ import { chromium } from '../../tests/web/node_modules/playwright-core/index.mjs
 import { serve } from '../../tests/web/serve.mjs';
 import { startX } from '../../tests/web/xserver.mjs';
 
-const [site, plainFolder, coreTrace, damageWatch, folder] = process.argv.slice(2).map((p) => resolve(p));
+const [site, plainFolder, coreTrace, folder] = process.argv.slice(2).map((p) => resolve(p));
 const instrument = readFileSync(new URL('./instrument.js', import.meta.url), 'utf8');
 const quick = process.env.BENCH_WEB_QUICK === '1'; // a short look while working on the bench; never a verdict
 
@@ -44,9 +43,9 @@ function nominalTimeline(interval, seconds) {
   return changes;
 }
 
-// CPU seconds so far of the browser's processes, by kind, found below the one
+// CPU seconds so far of the page's renderers, found below the browser process
 // whose command line names our profile folder.
-function cpuByKind(profile) {
+function rendererCpu(profile) {
   const processes = new Map();
   for (const name of readdirSync('/proc')) {
     if (!/^\d+$/.test(name))
@@ -64,9 +63,9 @@ function cpuByKind(profile) {
   // The browser itself: not its crash handler, which names the profile too.
   const root = [...processes].find(([, p]) => /\/chromium$/.test(p.command[0])
     && p.command.some((arg) => arg.includes(profile)) && !p.command.some((arg) => arg.startsWith('--type=')));
-  const totals = { renderer: 0, gpu: 0, browser: 0, other: 0 };
+  let total = 0;
   if (!root)
-    return totals;
+    return total;
   const below = (pid) => {
     for (let p = processes.get(pid); p; p = processes.get(p.parent)) {
       if (p.parent === root[0])
@@ -74,16 +73,13 @@ function cpuByKind(profile) {
     }
     return false;
   };
-  totals.browser = root[1].cpu;
   for (const [pid, p] of processes) {
-    if (pid === root[0] || !below(pid))
-      continue;
-    const type = p.command.find((arg) => arg.startsWith('--type='))?.slice(7);
     // The browser's own tab strip and menus are drawn by a renderer too; not the page's.
-    const page = type === 'renderer' && !p.command.includes('--top-chrome-webui');
-    totals[page ? 'renderer' : type === 'gpu-process' ? 'gpu' : 'other'] += p.cpu;
+    if (pid !== root[0] && below(pid) && p.command.includes('--type=renderer')
+      && !p.command.includes('--top-chrome-webui'))
+      total += p.cpu;
   }
-  return totals;
+  return total;
 }
 
 async function runPace(kind, pace, seconds, url, display) {
@@ -99,9 +95,6 @@ async function runPace(kind, pace, seconds, url, display) {
     args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update',
       '--disable-sync', '--disable-quic', '--window-position=0,0', '--window-size=1150,950'],
   });
-  const damage = spawn(damageWatch, [], { env: { ...process.env, DISPLAY: display }, stdio: ['pipe', 'pipe', 'inherit'] });
-  let damageText = '';
-  damage.stdout.on('data', (data) => { damageText += data; });
   try {
     await context.addInitScript(instrument);
     const page = context.pages()[0] ?? await context.newPage();
@@ -115,32 +108,26 @@ async function runPace(kind, pace, seconds, url, display) {
       await page.evaluate(() => window.__benchWatch('woord', 'pauze', 'setInterval'));
     }
     await pause(1000); // the first paint and the watcher settle
-    const cpuBefore = cpuByKind(profile);
+    const cpuBefore = rendererCpu(profile);
     const wallBefore = performance.now();
     await page.locator(kind === 'ours' ? '#frm_hoofd-cmd_start' : '#start').click();
     await pause(seconds * 1000);
-    const cpuAfter = cpuByKind(profile);
-    const wall = (performance.now() - wallBefore) / 1000;
-    const seen = await page.evaluate(() => ({ ...window.__bench, timeOrigin: performance.timeOrigin }));
-    damage.stdin.end();
-    await new Promise((done) => damage.once('exit', done));
-    const cpu = Object.fromEntries(Object.keys(cpuAfter).map((k) => [k, (cpuAfter[k] - cpuBefore[k]) / wall]));
+    const renderer = (rendererCpu(profile) - cpuBefore) / ((performance.now() - wallBefore) / 1000);
+    const seen = await page.evaluate(() => window.__bench);
     return [
-      { type: 'run', kind, pace, seconds, started_at: seen.startedAt, time_origin: seen.timeOrigin,
+      { type: 'run', kind, pace, seconds, started_at: seen.startedAt,
         settings_shown: seen.settingsShownAt }, // after navigation, in a fresh profile: a first visit
       ...seen.frames.map((f) => ({ type: 'frame', ...f })),
       ...seen.changes.map((c) => ({ type: 'change', ...c })),
-      ...damageText.split('\n').filter((line) => line.startsWith('{')), // ns since the epoch, kept exact as text
-      { type: 'cpu', ...cpu },
+      { type: 'cpu', renderer },
     ];
   } finally {
-    damage.kill();
     await context.close();
     rmSync(profile, { recursive: true, force: true });
   }
 }
 
-const lines = (records) => records.map((r) => (typeof r === 'string' ? r : JSON.stringify(r))).join('\n') + '\n';
+const lines = (records) => records.map((r) => JSON.stringify(r)).join('\n') + '\n';
 
 // The setInterval page with the same pause picture beside it.
 const plainSite = mkdtempSync(join(tmpdir(), 'tarvelin-plain-'));

@@ -6,10 +6,9 @@
   const bench = { frames: [], changes: [], settingsShownAt: null, startedAt: null };
   window.__bench = bench;
   const requestFrame = window.requestAnimationFrame.bind(window);
-  let observer = null;
-  // Whether an element shows, from the value its watched attribute takes; set by __benchWatch.
-  let shows = null;
   const state = new Map();
+  // The watcher, and whether an element shows from its watched attribute's value; set by __benchWatch.
+  let observer = null, shows = null;
   // Every record is a change of the attribute; its new value is the next
   // record's old one, or the present one for the last. So changes undone
   // within one frame are still each seen.

@@ -12,30 +12,54 @@
 #include <cstdint>
 #include <memory>
 
-// Passes timers through without their lookahead, so the pacing timer wakes for
-// every tick: the plain path that the sleeping one must match.
-class NoLookahead final : public platform::TimeSource {
+// Passes timers through to another time source and looks on: around each
+// tick, at each enabling and before each event between ticks. Without the
+// lookahead, the pacing timer wakes for every tick: the plain path that the
+// sleeping one must match.
+class TimeSourceTap final : public platform::TimeSource {
 public:
-    explicit NoLookahead(platform::TimeSource &inner)
-        : m_inner(inner)
+    explicit TimeSourceTap(platform::TimeSource &inner, bool passLookahead = true)
+        : passLookahead(passLookahead)
+        , m_inner(inner)
     {
     }
     std::unique_ptr<platform::TimerBackend> makeTimer(std::function<void()> onTick) override
     {
-        return std::make_unique<Backend>(m_inner.makeTimer(std::move(onTick)));
+        return std::make_unique<Backend>(m_inner.makeTimer([this, onTick = std::move(onTick)] { aroundTick(onTick); }),
+                                         *this);
     }
-    void runBetweenTicks(const std::function<void()> &event) override { m_inner.runBetweenTicks(event); }
+    void runBetweenTicks(const std::function<void()> &event) override
+    {
+        beforeEvent();
+        m_inner.runBetweenTicks(event);
+    }
+
+    const bool passLookahead;
+    std::function<void(const std::function<void()> &tick)> aroundTick = [](const std::function<void()> &tick) { tick(); };
+    std::function<void()> onEnabled = [] {};
+    std::function<void()> beforeEvent = [] {};
 
 private:
     struct Backend final : platform::TimerBackend {
-        explicit Backend(std::unique_ptr<platform::TimerBackend> inner)
+        Backend(std::unique_ptr<platform::TimerBackend> inner, TimeSourceTap &tap)
             : inner(std::move(inner))
+            , tap(tap)
         {
         }
         void setInterval(std::int32_t ms) override { inner->setInterval(ms); }
-        void setEnabled(bool enabled) override { inner->setEnabled(enabled); }
-        void setLookahead(std::function<std::int64_t()>) override {}
+        void setEnabled(bool enabled) override
+        {
+            if (enabled)
+                tap.onEnabled();
+            inner->setEnabled(enabled);
+        }
+        void setLookahead(std::function<std::int64_t()> ticksUntilEffect) override
+        {
+            if (tap.passLookahead)
+                inner->setLookahead(std::move(ticksUntilEffect));
+        }
         std::unique_ptr<platform::TimerBackend> inner;
+        TimeSourceTap &tap;
     };
     platform::TimeSource &m_inner;
 };
@@ -49,7 +73,7 @@ public:
 
     ExerciseRig(std::int32_t interval, std::int32_t step, std::uint64_t seed = 42, bool wakesEveryTick = false)
         : random(drawClock, seed)
-        , m_noLookahead(time.source)
+        , m_noLookahead(time.source, false)
         , exercise(state, view, random, wakesEveryTick ? static_cast<platform::TimeSource &>(m_noLookahead) : time.source)
     {
         core::fillDefaults(state);
@@ -85,7 +109,7 @@ public:
     FakeView view;
 
 private:
-    NoLookahead m_noLookahead;
+    TimeSourceTap m_noLookahead;
 
 public:
     core::PacedExercise exercise;
