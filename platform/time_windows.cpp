@@ -24,8 +24,7 @@ namespace platform {
 
 namespace {
 
-// Auto-reset: a wait that it satisfies resets it, so it fires once a setting.
-// Null where this Windows has none.
+// Auto-reset: a wait that it satisfies resets it, so it fires once a setting. Null where none.
 using HighResolutionTimer = std::unique_ptr<void, decltype(&CloseHandle)>;
 
 HighResolutionTimer makeHighResolutionTimer()
@@ -51,18 +50,13 @@ public:
     {
         QObject::connect(m_notifier.get(), &QWinEventNotifier::activated, m_notifier.get(), std::move(onWake));
     }
-    ~WaitableTimerWait() override
-    {
-        m_notifier.reset(); // before the handle it watches goes
-    }
-
     void wakeAt(Duration at) override { fireAt(m_timer.get(), m_clock.now(), at); }
     void cancel() override { CancelWaitableTimer(m_timer.get()); }
 
 private:
     const Clock &m_clock;
     HighResolutionTimer m_timer;
-    std::unique_ptr<QWinEventNotifier> m_notifier;
+    std::unique_ptr<QWinEventNotifier> m_notifier; // after the handle it watches, so it goes first
 };
 
 } // namespace
@@ -75,13 +69,15 @@ std::unique_ptr<Alarm> makeSystemWait(const Clock &clock, std::function<void()> 
 
 void sleepThreadUntil(Duration at)
 {
-    thread_local const HighResolutionTimer timer = makeHighResolutionTimer();
+    // A plain handle, which the system closes with the process: at a thread's end MinGW frees
+    // a thread_local's storage before running its destructor, which would read freed memory.
+    thread_local const HANDLE timer = makeHighResolutionTimer().release();
     if (!timer) {
         sleepOnQt(at);
         return;
     }
-    fireAt(timer.get(), systemClock().now(), at);
-    WaitForSingleObject(timer.get(), INFINITE);
+    fireAt(timer, systemClock().now(), at);
+    WaitForSingleObject(timer, INFINITE);
 }
 
 void keepTimeOnThisThread()

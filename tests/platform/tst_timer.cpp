@@ -13,11 +13,13 @@
 
 #include <QTest>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 
@@ -75,6 +77,7 @@ private slots:
     void sleepingMatchesWakingEveryTick();
     void systemAlarmIsNeverEarly_data();
     void systemAlarmIsNeverEarly();
+    void threadsThatSleptCanEnd();
     void windowsDueTime_data();
     void windowsDueTime();
 };
@@ -270,6 +273,30 @@ void tst_Timer::systemAlarmIsNeverEarly()
         QTest::qWait(30);
         QCOMPARE(fired, 1);
     }
+}
+
+// A thread that slept on the system's clock ends cleanly, many times over: what
+// its sleep keeps for the thread is nothing its end must tidy away (MinGW frees
+// a thread_local's storage before it runs its destructor).
+void tst_Timer::threadsThatSleptCanEnd()
+{
+    const platform::Clock &clock = platform::systemClock();
+    std::atomic<int> slept = 0;
+    for (int round = 0; round < 25; ++round) {
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 8; ++i) {
+            threads.emplace_back([&] {
+                for (int sleep = 0; sleep < 5; ++sleep) {
+                    std::vector<std::string> churn(64, std::string(100, 'x')); // the heap moves on meanwhile
+                    clock.sleepUntil(clock.now() + 100us);
+                }
+                ++slept;
+            });
+        }
+        for (std::thread &thread : threads)
+            thread.join();
+    }
+    QCOMPARE(slept.load(), 200);
 }
 
 // A waitable timer's due time: relative, in 100 ns, never short of the moment.
