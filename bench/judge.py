@@ -134,6 +134,12 @@ def judged(values, machine):
     return values[~machine] if values.size else values
 
 
+def figure_of(values, machine, figure):
+    """`figure` of the values less those that were the machine's doing, and how many those were."""
+    machine = np.asarray(machine, dtype=bool)
+    return Figure(figure(judged(values, machine)), int(machine.sum()), machine.size)
+
+
 DESKTOP_KINDS = {'linux': 'ours, Linux alarm', 'portable': 'ours, portable alarm', 'plain': 'plain Qt timers'}
 FIRST_SERIES = 21  # its steps; the pause end after them opens the next
 
@@ -208,8 +214,7 @@ def desktop_measures(folder):
                       int(flags.sum()), flags.size)
     def click_figure(kind):
         rows = clicks(kind)
-        errors, flags = judged(col(rows, 'error'), col(rows, 'machine')), col(rows, 'machine')
-        return Figure(pct(errors, 0.99) if errors.size >= 50 else NAN, int(flags.sum()), flags.size)
+        return figure_of(col(rows, 'error'), col(rows, 'machine'), lambda v: pct(v, 0.99) if v.size >= 50 else NAN)
     def to_pixels(kind):
         return np.concatenate([col(r, 'pixel_error') - col(r, 'error') for r in idle(kind)] or [[]])
     def usage(scenario, kind, cpu=True):
@@ -377,8 +382,7 @@ def wakeup_measures(folder):
             w['deadline'], w['deadline'] + abs(w['late']), abs(w['late']) / 2) for w in ws]
         return np.abs([w['late'] for w in ws]) / 1e6, np.array(flags, dtype=bool)
     def p99_of(kind, pace):
-        values, flags = late(kind, pace)
-        return Figure(pct(judged(values, flags), 0.99), int(flags.sum()), values.size)
+        return figure_of(*late(kind, pace), lambda v: pct(v, 0.99))
     def ours(measure):
         return lambda k: measure(k) if k in ('system', 'portable') else None
 
